@@ -1,0 +1,206 @@
+// The image record: a pixel block in one of the pixel formats, with its palette, descriptor,
+// RAW development settings and photo metadata.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "image/exif_properties.h"
+
+namespace picta {
+
+class ZoBitmap {
+ public:
+  enum ZoPixelFormat : std::int32_t {
+    PIXEL_FORMAT_RGBA = 0,
+    PIXEL_FORMAT_RGBA_HDR = 1,
+    PIXEL_FORMAT_RGBA_PALETTISED = 2,
+    PIXEL_FORMAT_DXT1 = 3,
+    PIXEL_FORMAT_DXT2 = 4,
+    PIXEL_FORMAT_DXT3 = 5,
+    PIXEL_FORMAT_DXT4 = 6,
+    PIXEL_FORMAT_DXT5 = 7,
+    PIXEL_FORMAT_UNKNOWN = 8,
+  };
+
+  enum ZoFileFormat : std::int32_t {
+    FILE_FORMAT_TGA = 0,
+    FILE_FORMAT_BMP = 1,
+    FILE_FORMAT_GIF = 2,
+    FILE_FORMAT_JPG = 3,
+    FILE_FORMAT_PNG = 4,
+    FILE_FORMAT_DDS = 5,
+    FILE_FORMAT_EXR = 6,
+    FILE_FORMAT_RAW = 7,
+    FILE_FORMAT_TIF = 8,
+    FILE_FORMAT_UNKNOWN = 9,
+  };
+
+  enum ZoConversionQuality : std::int32_t {
+    QUALITY_LOW = 0,
+    QUALITY_MEDIUM = 1,
+    QUALITY_HIGH = 2,
+  };
+
+  enum ZoExposureMethod : std::int32_t {
+    EXPOSURE_CLAMP = 0,
+    EXPOSURE_NORMALISE = 1,
+    EXPOSURE_PHOTORECEPTOR_PHYSIOLOGY = 2,
+    EXPOSURE_NON_LINEAR_MASK = 3,
+  };
+
+  enum ZoColourAttribute : std::int32_t {
+    ATTRIBUTE_HUE = 0,
+    ATTRIBUTE_SATURATION = 1,
+    ATTRIBUTE_BRIGHTNESS = 2,
+    ATTRIBUTE_LUMINANCE = 3,
+    ATTRIBUTE_RED_GREEN_BLUE = 4,
+    ATTRIBUTE_RED_GREEN_BLUE_ALPHA = 5,
+    ATTRIBUTE_RED = 6,
+    ATTRIBUTE_GREEN = 7,
+    ATTRIBUTE_BLUE = 8,
+    ATTRIBUTE_ALPHA = 9,
+  };
+
+  struct ZoRGBAHDR;
+
+  // Memory order Blue, Green, Red, Alpha: 0xAARRGGBB read as a little-endian u32.
+  struct ZoRGBA {
+    std::uint8_t Blue = 0;
+    std::uint8_t Green = 0;
+    std::uint8_t Red = 0;
+    std::uint8_t Alpha = 0;
+
+    ZoRGBA() = default;
+    constexpr ZoRGBA(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha)
+        : Blue(blue), Green(green), Red(red), Alpha(alpha) {}
+    explicit ZoRGBA(const ZoRGBAHDR& colour);
+
+    // Truncates value * 255.9999 into 0..255; NaN gives 0.
+    static std::uint8_t ToUInt8(float value);
+
+    bool operator==(const ZoRGBA&) const = default;
+  };
+
+  // Float channels in the same order; 1.0 is full.
+  struct ZoRGBAHDR {
+    float Blue = 0.0f;
+    float Green = 0.0f;
+    float Red = 0.0f;
+    float Alpha = 0.0f;
+
+    ZoRGBAHDR() = default;
+    constexpr ZoRGBAHDR(float red, float green, float blue, float alpha)
+        : Blue(blue), Green(green), Red(red), Alpha(alpha) {}
+    explicit ZoRGBAHDR(const ZoRGBA& colour);
+
+    bool operator==(const ZoRGBAHDR&) const = default;
+  };
+
+  struct ZoPixelFormatDescriptor {
+    ZoPixelFormat Format = PIXEL_FORMAT_UNKNOWN;
+    // RGBA: the bits of each channel; RGBA_HDR: each channel's component index.
+    std::uint32_t RedMask = 0;
+    std::uint32_t GreenMask = 0;
+    std::uint32_t BlueMask = 0;
+    std::uint32_t AlphaMask = 0;
+    std::int32_t RedShift = 0;
+    std::int32_t GreenShift = 0;
+    std::int32_t BlueShift = 0;
+    std::int32_t AlphaShift = 0;
+    std::int32_t RedLoss = 8;
+    std::int32_t GreenLoss = 8;
+    std::int32_t BlueLoss = 8;
+    std::int32_t AlphaLoss = 8;
+    std::int32_t BitsPerPixel = 0;
+    // A pixel is stored exactly as a ZoRGBA (RGBA) or a ZoRGBAHDR (RGBA_HDR).
+    bool StandardLayout = false;
+  };
+
+  struct ZoRawDevelopment {
+    std::int32_t WhiteBalanceMethod = 0;
+    ZoRGBAHDR WhiteBalanceColour{1.0f, 1.0f, 1.0f, 1.0f};
+    std::int32_t HighlightControlMethod = 0;
+    float HighlightSaturationPoint = 0.0f;
+    std::int32_t InterpolationMethod = 0;
+    bool FourColourInterpolation = false;
+    std::int32_t NoiseReductionPasses = 0;
+    std::int32_t OutputColourSpace = 1;
+    ZoExposureMethod ExposureMethod = EXPOSURE_CLAMP;
+    float ExposureBrightness = 0.0f;
+    float GammaEncoding = 0.49f;
+  };
+
+  static constexpr std::uint32_t kDefaultMask = 0xFFFFFFFFu;
+
+  ZoBitmap();
+  ZoBitmap(const ZoBitmap& source);
+  ZoBitmap& operator=(const ZoBitmap& source);
+  ~ZoBitmap();
+
+  // Lifecycle and layout.
+  bool Create(ZoPixelFormat format, std::int32_t bitsPerPixel, std::int32_t width,
+              std::int32_t height, std::uint32_t redMask = kDefaultMask,
+              std::uint32_t greenMask = kDefaultMask, std::uint32_t blueMask = kDefaultMask,
+              std::uint32_t alphaMask = kDefaultMask, bool clear = true);
+  void Destroy();
+  ZoBitmap* Clone() const;
+  // Bytes of an uncompressed or DXT block of that size; -1 takes the bitmap's own value.
+  // Negative when the count does not fit in 63 bits.
+  std::int64_t NumPixelBytes(std::int32_t width = -1, std::int32_t height = -1,
+                             std::int32_t bitsPerPixel = -1) const;
+  std::int64_t CompressedSize(std::int32_t width = -1, std::int32_t height = -1) const;
+  bool IsCompressed() const;
+  bool IsValid() const { return Pixels != nullptr; }
+  ZoRawDevelopment& RawDevelopment() { return RawDevelopmentSettings; }
+  void RawDevelopment(const ZoRawDevelopment& rawDevelopment);
+  // Copies the bitmap's size into the record first.
+  ZoEXIFProperties& EXIFProperties();
+  void ChannelMasks(std::uint32_t& red, std::uint32_t& green, std::uint32_t& blue,
+                    std::uint32_t& alpha) const;
+  void SetChannelMasks(std::uint32_t red = kDefaultMask, std::uint32_t green = kDefaultMask,
+                       std::uint32_t blue = kDefaultMask, std::uint32_t alpha = kDefaultMask);
+  static void DefaultChannelMasks(std::uint32_t& red, std::uint32_t& green, std::uint32_t& blue,
+                                  std::uint32_t& alpha, std::int32_t bitsPerPixel,
+                                  ZoPixelFormat format);
+
+  // Pixel access. Nothing is checked: callers keep 0 <= x < Width, 0 <= y < Height.
+  std::uint8_t* PixelAddress(std::int32_t x, std::int32_t y) const;
+  ZoRGBA Pixel(std::int32_t x, std::int32_t y) const;
+  void Pixel(std::int32_t x, std::int32_t y, const ZoRGBA& pixel);
+  ZoRGBAHDR PixelHDR(std::int32_t x, std::int32_t y) const;
+  void PixelHDR(std::int32_t x, std::int32_t y, const ZoRGBAHDR& pixel);
+  ZoRGBA ReadPixel(const std::uint8_t* address) const;
+  void WritePixel(std::uint8_t* address, const ZoRGBA& colour);
+  ZoRGBAHDR ReadPixelHDR(const std::uint8_t* address) const;
+  void WritePixelHDR(std::uint8_t* address, const ZoRGBAHDR& colour);
+  std::uint32_t ReadRawPixel(const std::uint8_t* address) const;
+  void WriteRawPixel(std::uint8_t* address, std::uint32_t raw);
+  bool IsPixelFormat(ZoPixelFormat format, std::uint32_t bitsPerPixel = kDefaultMask,
+                     std::uint32_t red = kDefaultMask, std::uint32_t green = kDefaultMask,
+                     std::uint32_t blue = kDefaultMask, std::uint32_t alpha = kDefaultMask) const;
+  std::int32_t NearestPaletteEntry(const ZoRGBA& colour) const;
+
+  ZoRGBA* Palette = nullptr;  // 256 entries, only in a palettised bitmap
+  std::uint8_t* Pixels = nullptr;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  ZoPixelFormatDescriptor PixelFormatDescriptor;
+  bool UsesAlpha = false;
+  bool LoadedUsingAlpha = false;
+  bool TransparentAlpha = false;
+  float ExposurePoint = 0.5f;
+  float ExposureRange = 1.0f;
+  bool UsesPremultipliedAlpha = false;
+  float PremultipliedAlphaPower = 0.0f;
+  ZoRawDevelopment RawDevelopmentSettings;
+  ZoEXIFProperties EXIFRecord;
+  // Set by any thread to ask the running operation to stop; never copied.
+  std::atomic<bool> Cancelled{false};
+
+ private:
+  void CopyFrom(const ZoBitmap& source);
+};
+
+}  // namespace picta

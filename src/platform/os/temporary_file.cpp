@@ -1,0 +1,30 @@
+#include "platform/os/temporary_file.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace picta::os {
+
+std::string TemporaryFolder() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string folder = dir != nullptr && dir[0] == '/' ? dir : "/tmp";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+std::optional<std::string> CreateTemporaryFile(const std::string& prefix) {
+  if (prefix.find('/') != std::string::npos) return std::nullopt;
+  const std::string pattern = TemporaryFolder() + "/" + prefix + "XXXXXX.tmp";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  // mkstemps creates the file with O_EXCL and mode 0600.
+  const int fd = mkstemps(name.data(), 4);
+  if (fd < 0) return std::nullopt;
+  close(fd);
+  return std::string(name.data());
+}
+
+}  // namespace picta::os

@@ -1,0 +1,16 @@
+// The user's temporary folder and unique temporary files in it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace picta::os {
+
+// TMPDIR when it is an absolute path, else /tmp; no trailing separator.
+std::string TemporaryFolder();
+
+// Creates, exclusively and readable by the owner only, an empty file named prefix + a unique
+// part + ".tmp" in the temporary folder and returns its path; empty on failure.
+std::optional<std::string> CreateTemporaryFile(const std::string& prefix);
+
+}  // namespace picta::os
