@@ -132,7 +132,18 @@ class ZoBitmap {
     float GammaEncoding = 0.49f;
   };
 
+  // One row of the file-format table.
+  struct ZoFileFormatSupport {
+    char16_t extension[8];  // lower case, without the dot
+    ZoFileFormat format;
+    bool canOpen;
+    bool canSave;
+    bool isHighDynamicRange;
+  };
+
   static constexpr std::uint32_t kDefaultMask = 0xFFFFFFFFu;
+  // File names are refused at this many characters or more.
+  static constexpr std::size_t kMaxFileNameLength = 512;
 
   ZoBitmap();
   ZoBitmap(const ZoBitmap& source);
@@ -181,6 +192,15 @@ class ZoBitmap {
                      std::uint32_t red = kDefaultMask, std::uint32_t green = kDefaultMask,
                      std::uint32_t blue = kDefaultMask, std::uint32_t alpha = kDefaultMask) const;
   std::int32_t NearestPaletteEntry(const ZoRGBA& colour) const;
+
+  // File formats by extension. Names of kMaxFileNameLength characters or more match nothing.
+  static ZoFileFormat FileFormat(const char16_t* fileName, std::uint32_t index);
+  static bool CanOpen(const char16_t* fileName);
+  static bool CanSave(const char16_t* fileName);
+  static bool IsHighDynamicRange(const char16_t* fileName);
+  static std::int32_t NumSupportedFormats();
+  // The index-th distinct extension; with forSaving only one that can be saved; else "".
+  static const char16_t* SupportedFormat(std::int32_t index, bool forSaving);
 
   ZoRGBA* Palette = nullptr;  // 256 entries, only in a palettised bitmap
   std::uint8_t* Pixels = nullptr;
