@@ -1,0 +1,70 @@
+// A bounds-checked little-endian reader over bytes that came from a file.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+
+namespace picta {
+
+// Every read past the end fails and leaves the reader failed; callers check Ok() once after a
+// group of fields instead of after each one.
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  bool Ok() const { return ok_; }
+  std::uint64_t Position() const { return position_; }
+  std::uint64_t Remaining() const { return ok_ ? bytes_.size() - position_ : 0; }
+
+  std::uint8_t U8() { return static_cast<std::uint8_t>(Little(1)); }
+  std::uint16_t U16() { return static_cast<std::uint16_t>(Little(2)); }
+  std::uint32_t U32() { return static_cast<std::uint32_t>(Little(4)); }
+  std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+
+  void Skip(std::uint64_t n) { Take(n); }
+
+  // The next n bytes, or an empty span (and a failed reader) when fewer remain.
+  std::span<const std::uint8_t> Bytes(std::uint64_t n) { return Take(n); }
+
+  // A reader over the next n bytes that cannot reach past them.
+  ByteReader Sub(std::uint64_t n) {
+    const auto part = Take(n);
+    ByteReader sub(part);
+    sub.ok_ = ok_;
+    return sub;
+  }
+
+  // A reader positioned at an absolute offset of the same bytes.
+  std::optional<ByteReader> At(std::uint64_t offset) const {
+    if (offset > bytes_.size()) return std::nullopt;
+    ByteReader r(bytes_);
+    r.position_ = offset;
+    return r;
+  }
+
+ private:
+  std::span<const std::uint8_t> Take(std::uint64_t n) {
+    if (!ok_ || n > bytes_.size() - position_) {
+      ok_ = false;
+      return {};
+    }
+    const auto part = bytes_.subspan(position_, n);
+    position_ += n;
+    return part;
+  }
+
+  std::uint64_t Little(int n) {
+    const auto part = Take(static_cast<std::uint64_t>(n));
+    std::uint64_t value = 0;
+    for (std::size_t i = part.size(); i-- > 0;) value = (value << 8) | part[i];
+    return value;
+  }
+
+  std::span<const std::uint8_t> bytes_;
+  std::uint64_t position_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace picta
