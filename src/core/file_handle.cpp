@@ -109,14 +109,15 @@ bool ZoFileHandle::ReadAsync(void* buffer, std::uint32_t n) {
   transferred_ = 0;
   if (n == 0) return true;
   const picta::os::Transfer transfer =
-      picta::os::ReadDescriptorAt(descriptor_, buffer, n, offset_);
+      overlapped_ ? picta::os::ReadDescriptorAt(descriptor_, buffer, n, offset_)
+                  : picta::os::ReadDescriptor(descriptor_, buffer, n);
   if (transfer.Failed) {
     Report(DEBUG_LEVEL_WARNING, kReadFailed);
     return false;
   }
   transferred_ = static_cast<std::uint32_t>(transfer.Bytes);
   // A short read leaves the position where it was.
-  if (transferred_ == n) offset_ += n;
+  if (overlapped_ && transferred_ == n) offset_ += n;
   return true;
 }
 
@@ -157,7 +158,10 @@ std::int64_t FileSize(const ZoFileHandle& handle) {
 }
 
 std::uint64_t SeekFile(ZoFileHandle& handle, std::uint64_t position) {
-  return picta::os::SeekDescriptor(handle.Descriptor(), position).value_or(position);
+  if (const auto now = picta::os::SeekDescriptor(handle.Descriptor(), position)) return *now;
+  // The next read must find the end of the file, not the bytes at the old position.
+  picta::os::SeekDescriptorToEnd(handle.Descriptor());
+  return position;
 }
 
 std::uint64_t TellFile(const ZoFileHandle& handle) {

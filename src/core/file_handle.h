@@ -47,8 +47,8 @@ class ZoFileHandle {
   std::uint64_t Seek(std::uint64_t position);
   std::uint64_t Tell() const;
   bool Read(void* buffer, std::uint32_t n);
-  // Reads n bytes at the handle's own position. The read completes before ReadAsync returns,
-  // so Busy is never true; ReadResult hands over its byte count.
+  // Reads n bytes, at the handle's own position when overlapped, else at the file's. The read
+  // completes before ReadAsync returns, so Busy is never true; ReadResult hands over its count.
   bool ReadAsync(void* buffer, std::uint32_t n);
   bool Busy() const { return false; }
   bool ReadResult(bool wait, std::uint32_t* transferred);
@@ -70,7 +70,7 @@ bool OpenFile(const char* path, std::int32_t mode, ZoFileHandle* out, bool overl
 void CloseFile(ZoFileHandle& handle);
 // 0 when the system cannot tell.
 std::int64_t FileSize(const ZoFileHandle& handle);
-// The new position; position itself when the move fails.
+// The new position; position itself when the move fails, which leaves the file at its end.
 std::uint64_t SeekFile(ZoFileHandle& handle, std::uint64_t position);
 // 0 when the system cannot tell.
 std::uint64_t TellFile(const ZoFileHandle& handle);

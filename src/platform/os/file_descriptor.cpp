@@ -94,6 +94,12 @@ std::optional<std::uint64_t> SeekDescriptor(int descriptor, std::uint64_t offset
   return static_cast<std::uint64_t>(now);
 }
 
+std::optional<std::uint64_t> SeekDescriptorToEnd(int descriptor) {
+  const off_t now = lseek(descriptor, 0, SEEK_END);
+  if (now < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(now);
+}
+
 std::optional<std::uint64_t> DescriptorOffset(int descriptor) {
   const off_t now = lseek(descriptor, 0, SEEK_CUR);
   if (now < 0) return std::nullopt;
@@ -109,13 +115,11 @@ Transfer ReadDescriptor(int descriptor, void* buffer, std::size_t count) {
 
 Transfer ReadDescriptorAt(int descriptor, void* buffer, std::size_t count, std::uint64_t offset) {
   auto* bytes = static_cast<unsigned char*>(buffer);
+  constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
   return Repeat(count, [&](std::uint64_t done, std::size_t left) -> ssize_t {
-    const std::uint64_t at = offset + done;
-    if (at < offset || at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-      errno = EINVAL;
-      return -1;
-    }
-    return pread(descriptor, bytes + done, left, static_cast<off_t>(at));
+    // No file reaches beyond the largest offset: there the file has ended.
+    if (offset > kLargest - done) return 0;
+    return pread(descriptor, bytes + done, left, static_cast<off_t>(offset + done));
   });
 }
 

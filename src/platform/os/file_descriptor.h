@@ -35,6 +35,7 @@ std::optional<std::uint64_t> DescriptorSize(int descriptor);
 
 // The offset now in force, or empty when the move failed.
 std::optional<std::uint64_t> SeekDescriptor(int descriptor, std::uint64_t offset);
+std::optional<std::uint64_t> SeekDescriptorToEnd(int descriptor);
 std::optional<std::uint64_t> DescriptorOffset(int descriptor);
 
 struct Transfer {
