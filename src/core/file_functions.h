@@ -6,8 +6,9 @@
 
 namespace basalt {
 
-// CopyFile flag: copy in 64 KiB chunks through file handles; the other flag bits then apply to
-// the target's open (FILE_FLAG_WRITE_THROUGH is this same bit, FILE_FLAG_NO_BUFFERING).
+// CopyFile flag: copy in 64 KiB chunks through file handles. The flags also open the target, so
+// this bit (FILE_FLAG_WRITE_THROUGH) makes its writes write-through, and FILE_FLAG_NO_BUFFERING
+// applies as well.
 inline constexpr std::uint32_t COPY_FLAG_CHUNKED = 2;
 
 // True when the name leads to a regular file. An empty name is false.

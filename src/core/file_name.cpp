@@ -103,10 +103,9 @@ std::optional<std::u16string> Expanded(std::u16string_view source, bool redirect
     target = source;
   }
   target = Normalised(target);
-  if (tilde) return Normalised(target);
 
   for (std::u16string_view macro : kMacros) {
-    if (!target.starts_with(macro)) continue;
+    if (tilde || !target.starts_with(macro)) continue;
     auto joined = Ask(macro);
     if (!joined) return std::nullopt;
     const std::u16string_view rest = std::u16string_view(target).substr(macro.size());
