@@ -8,6 +8,10 @@
 
 #include "image/exif_properties.h"
 
+namespace basalt {
+class ZoMappedFile;
+}
+
 namespace picta {
 
 class ZoBitmap {
@@ -266,6 +270,16 @@ class ZoBitmap {
   static std::int32_t NumSupportedFormats();
   // The index-th distinct extension; with forSaving only one that can be saved; else "".
   static const char16_t* SupportedFormat(std::int32_t index, bool forSaving);
+
+  // Loading and saving by file name, and reading memory blocks; the candidates come from the
+  // format table.
+  bool Load(const char16_t* fileName, bool thumbnail);
+  bool Save(const char16_t* fileName, float quality, ZoFileFormat format, bool preserveEXIF) const;
+  bool Read(const std::uint8_t* data, std::uint32_t size, ZoFileFormat format, bool thumbnail);
+  bool LoadTGA(basalt::ZoMappedFile& file, bool thumbnail);
+  bool LoadBMP(basalt::ZoMappedFile& file, bool thumbnail);
+  bool SaveTGA(const char16_t* fileName) const;
+  bool SaveBMP(const char16_t* fileName) const;
 
   ZoRGBA* Palette = nullptr;  // 256 entries, only in a palettised bitmap
   std::uint8_t* Pixels = nullptr;

@@ -26,14 +26,14 @@ bool IsDxt(ZoBitmap::ZoPixelFormat format) {
 }
 
 template <class T>
-T Load(const std::uint8_t* address, std::uint32_t index) {
+T LoadValue(const std::uint8_t* address, std::uint32_t index) {
   T value;
   std::memcpy(&value, address + index * sizeof(T), sizeof(T));
   return value;
 }
 
 template <class T>
-void Store(std::uint8_t* address, std::uint32_t index, T value) {
+void StoreValue(std::uint8_t* address, std::uint32_t index, T value) {
   std::memcpy(address + index * sizeof(T), &value, sizeof(T));
 }
 
@@ -79,7 +79,7 @@ ZoBitmap::ZoRGBA ZoBitmap::ReadPixel(const std::uint8_t* address) const {
   if (d.Format == PIXEL_FORMAT_RGBA_HDR) return ZoRGBA(ReadPixelHDR(address));
   if (IsDxt(d.Format)) return ZoRGBA();
   if (d.Format == PIXEL_FORMAT_RGBA_PALETTISED) return Palette[ReadRawPixel(address) & 0xFF];
-  if (d.StandardLayout) return Load<ZoRGBA>(address, 0);
+  if (d.StandardLayout) return LoadValue<ZoRGBA>(address, 0);
   const std::uint32_t raw = ReadRawPixel(address);
   ZoRGBA c;
   c.Red = Channel(raw, d.RedShift, d.RedLoss);
@@ -98,7 +98,7 @@ void ZoBitmap::WritePixel(std::uint8_t* address, const ZoRGBA& colour) {
   } else if (IsDxt(d.Format)) {
     return;
   } else if (d.StandardLayout) {
-    Store(address, 0, colour);
+    StoreValue(address, 0, colour);
   } else {
     WriteRawPixel(address, Pack(colour.Blue, d.BlueShift, d.BlueLoss) |
                                Pack(colour.Alpha, d.AlphaShift, d.AlphaLoss) |
@@ -110,18 +110,18 @@ void ZoBitmap::WritePixel(std::uint8_t* address, const ZoRGBA& colour) {
 ZoBitmap::ZoRGBAHDR ZoBitmap::ReadPixelHDR(const std::uint8_t* address) const {
   const ZoPixelFormatDescriptor& d = PixelFormatDescriptor;
   if (d.Format != PIXEL_FORMAT_RGBA_HDR) return ZoRGBAHDR(ReadPixel(address));
-  if (d.StandardLayout) return Load<ZoRGBAHDR>(address, 0);
+  if (d.StandardLayout) return LoadValue<ZoRGBAHDR>(address, 0);
   if (d.BitsPerPixel == 64) {
     const auto component = [address](std::uint32_t index) {
       half h;
-      h.setBits(Load<std::uint16_t>(address, index));
+      h.setBits(LoadValue<std::uint16_t>(address, index));
       return static_cast<float>(h);
     };
     return ZoRGBAHDR(component(d.RedMask), component(d.GreenMask), component(d.BlueMask),
                      component(d.AlphaMask));
   }
-  return ZoRGBAHDR(Load<float>(address, d.RedMask), Load<float>(address, d.GreenMask),
-                   Load<float>(address, d.BlueMask), Load<float>(address, d.AlphaMask));
+  return ZoRGBAHDR(LoadValue<float>(address, d.RedMask), LoadValue<float>(address, d.GreenMask),
+                   LoadValue<float>(address, d.BlueMask), LoadValue<float>(address, d.AlphaMask));
 }
 
 void ZoBitmap::WritePixelHDR(std::uint8_t* address, const ZoRGBAHDR& colour) {
@@ -129,17 +129,17 @@ void ZoBitmap::WritePixelHDR(std::uint8_t* address, const ZoRGBAHDR& colour) {
   if (d.Format != PIXEL_FORMAT_RGBA_HDR) {
     WritePixel(address, ZoRGBA(colour));
   } else if (d.StandardLayout) {
-    Store(address, 0, colour);
+    StoreValue(address, 0, colour);
   } else if (d.BitsPerPixel == 64) {
-    Store(address, d.RedMask, half(colour.Red).bits());
-    Store(address, d.GreenMask, half(colour.Green).bits());
-    Store(address, d.BlueMask, half(colour.Blue).bits());
-    Store(address, d.AlphaMask, half(colour.Alpha).bits());
+    StoreValue(address, d.RedMask, half(colour.Red).bits());
+    StoreValue(address, d.GreenMask, half(colour.Green).bits());
+    StoreValue(address, d.BlueMask, half(colour.Blue).bits());
+    StoreValue(address, d.AlphaMask, half(colour.Alpha).bits());
   } else {
-    Store(address, d.RedMask, colour.Red);
-    Store(address, d.GreenMask, colour.Green);
-    Store(address, d.BlueMask, colour.Blue);
-    Store(address, d.AlphaMask, colour.Alpha);
+    StoreValue(address, d.RedMask, colour.Red);
+    StoreValue(address, d.GreenMask, colour.Green);
+    StoreValue(address, d.BlueMask, colour.Blue);
+    StoreValue(address, d.AlphaMask, colour.Alpha);
   }
 }
 

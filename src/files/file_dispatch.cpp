@@ -1,0 +1,93 @@
+// Load, Save and Read: the format table's candidates, tried in order.
+#include <algorithm>
+
+#include "core/memory_mapped_file.h"
+#include "core/storage_mapped_file.h"
+#include "files/file_format_table.h"
+
+namespace picta {
+namespace {
+
+// A copy of the caller's name, refused at kMaxFileNameLength characters or more.
+struct NameBuffer {
+  char16_t text[ZoBitmap::kMaxFileNameLength] = {};
+  bool ok = false;
+
+  explicit NameBuffer(const char16_t* fileName) {
+    const std::u16string_view name = BoundedFileName(fileName);
+    ok = !name.empty();
+    std::copy(name.begin(), name.end(), text);
+  }
+};
+
+}  // namespace
+
+bool ZoBitmap::Load(const char16_t* fileName, bool thumbnail) {
+  const NameBuffer name(fileName);
+  if (!name.ok) return false;
+  Destroy();
+  try {
+    for (std::uint32_t i = 0;; ++i) {
+      bool loaded = false;
+      switch (FileFormat(name.text, i)) {
+        case FILE_FORMAT_UNKNOWN:
+          return false;
+        case FILE_FORMAT_TGA: {
+          basalt::ZoStorageMappedFile file(name.text);
+          loaded = file.IsOpen() && LoadTGA(file, thumbnail);
+          break;
+        }
+        default:
+          break;
+      }
+      if (loaded) return true;
+    }
+  } catch (...) {
+    Destroy();
+    return false;
+  }
+}
+
+bool ZoBitmap::Save(const char16_t* fileName, [[maybe_unused]] float quality, ZoFileFormat format,
+                    [[maybe_unused]] bool preserveEXIF) const {
+  const NameBuffer name(fileName);
+  if (!name.ok) return false;
+  const bool by_extension = format == FILE_FORMAT_UNKNOWN;
+  for (std::uint32_t k = 0;; ++k) {
+    if (by_extension) format = FileFormat(name.text, k);
+    bool saved = false;
+    switch (format) {
+      case FILE_FORMAT_TGA:
+        saved = SaveTGA(name.text);
+        break;
+      case FILE_FORMAT_BMP:
+        saved = SaveBMP(name.text);
+        break;
+      default:
+        break;
+    }
+    if (!by_extension || saved || format == FILE_FORMAT_UNKNOWN) return saved;
+  }
+}
+
+bool ZoBitmap::Read(const std::uint8_t* data, std::uint32_t size, ZoFileFormat format,
+                    bool thumbnail) {
+  Destroy();
+  if (data == nullptr) return false;
+  basalt::ZoMemoryMappedFile file(data, size);
+  try {
+    switch (format) {
+      case FILE_FORMAT_TGA:
+        return LoadTGA(file, thumbnail);
+      case FILE_FORMAT_BMP:
+        return LoadBMP(file, thumbnail);
+      default:
+        return false;
+    }
+  } catch (...) {
+    Destroy();
+    return false;
+  }
+}
+
+}  // namespace picta
