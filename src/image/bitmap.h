@@ -262,6 +262,17 @@ class ZoBitmap {
                      std::uint32_t blue = kDefaultMask, std::uint32_t alpha = kDefaultMask) const;
   std::int32_t NearestPaletteEntry(const ZoRGBA& colour) const;
 
+  // Operation areas and worker limits (the slicing framework is in image/operation_area.h).
+  // Clips an area in place: a negative position becomes 0, a negative size reaches the edge.
+  // False, with nothing changed, when the area starts outside the bitmap.
+  bool ClipArea(std::int32_t& x, std::int32_t& y, std::int32_t& width,
+                std::int32_t& height) const;
+  // The worker-thread limit, 1 to 16: the calling thread's own when currentThread is true and
+  // it has set one, else the process-wide limit (16 until set).
+  static std::uint32_t MaxThreads(bool currentThread);
+  // Sets the calling thread's limit (currentThread true) or the process-wide one.
+  static void MaxThreads(std::uint32_t maxThreads, bool currentThread);
+
   // File formats by extension. Names of kMaxFileNameLength characters or more match nothing.
   static ZoFileFormat FileFormat(const char16_t* fileName, std::uint32_t index);
   static bool CanOpen(const char16_t* fileName);
