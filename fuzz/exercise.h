@@ -1,0 +1,25 @@
+// What a caller does next with a bitmap that a reader filled: every pixel is read.
+#pragma once
+
+#include <cstdint>
+
+#include "image/bitmap.h"
+
+namespace picta::fuzz {
+
+inline void Exercise(const ZoBitmap& bitmap) {
+  if (!bitmap.IsValid()) return;
+  std::uint32_t sum = 0;
+  for (std::int32_t y = 0; y < bitmap.Height; ++y) {
+    for (std::int32_t x = 0; x < bitmap.Width; ++x) {
+      const ZoBitmap::ZoRGBA c = bitmap.Pixel(x, y);
+      sum += c.Red + c.Green + c.Blue + c.Alpha;
+      sum += static_cast<std::uint32_t>(bitmap.PixelHDR(x, y).Alpha >= 0.5f);
+    }
+  }
+  // Keeps the reads from being optimised away.
+  volatile std::uint32_t sink = sum;
+  static_cast<void>(sink);
+}
+
+}  // namespace picta::fuzz
