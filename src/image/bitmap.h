@@ -95,11 +95,11 @@ class ZoBitmap {
         : Blue(blue), Green(green), Red(red), Alpha(alpha) {}
     explicit ZoRGBAHDR(const ZoRGBA& colour);
 
+    bool operator==(const ZoRGBAHDR&) const = default;
+
     // Scales red, green and blue so that the colour has that luminance (at least 0); a colour
     // too dark to scale becomes a grey of it. Alpha stays.
     void ScaleToLuminance(float luminance);
-
-    bool operator==(const ZoRGBAHDR&) const = default;
   };
 
   struct ZoPixelFormatDescriptor {
