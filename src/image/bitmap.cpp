@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/checked_arithmetic.h"
 #include "core/core_allocator.h"
@@ -87,21 +88,41 @@ ZoBitmap& ZoBitmap::operator=(const ZoBitmap& source) {
 
 ZoBitmap::~ZoBitmap() { Destroy(); }
 
+namespace {
+
+// Every field but the blocks and Cancelled.
+void CopyRecord(ZoBitmap& target, const ZoBitmap& source) {
+  target.Width = source.Width;
+  target.Height = source.Height;
+  target.PixelFormatDescriptor = source.PixelFormatDescriptor;
+  target.UsesAlpha = source.UsesAlpha;
+  target.LoadedUsingAlpha = source.LoadedUsingAlpha;
+  target.TransparentAlpha = source.TransparentAlpha;
+  target.ExposurePoint = source.ExposurePoint;
+  target.ExposureRange = source.ExposureRange;
+  target.UsesPremultipliedAlpha = source.UsesPremultipliedAlpha;
+  target.PremultipliedAlphaPower = source.PremultipliedAlphaPower;
+  target.RawDevelopmentSettings = source.RawDevelopmentSettings;
+  target.EXIFRecord = source.EXIFRecord;
+}
+
+}  // namespace
+
+ZoBitmap& ZoBitmap::operator=(ZoBitmap&& source) {
+  if (this == &source) return *this;
+  Destroy();
+  if (source.Pixels == nullptr) return *this;
+  CopyRecord(*this, source);
+  Pixels = std::exchange(source.Pixels, nullptr);
+  Palette = std::exchange(source.Palette, nullptr);
+  source.Destroy();
+  return *this;
+}
+
 void ZoBitmap::CopyFrom(const ZoBitmap& source) {
   Destroy();
   if (source.Pixels == nullptr) return;
-  Width = source.Width;
-  Height = source.Height;
-  PixelFormatDescriptor = source.PixelFormatDescriptor;
-  UsesAlpha = source.UsesAlpha;
-  LoadedUsingAlpha = source.LoadedUsingAlpha;
-  TransparentAlpha = source.TransparentAlpha;
-  ExposurePoint = source.ExposurePoint;
-  ExposureRange = source.ExposureRange;
-  UsesPremultipliedAlpha = source.UsesPremultipliedAlpha;
-  PremultipliedAlphaPower = source.PremultipliedAlphaPower;
-  RawDevelopmentSettings = source.RawDevelopmentSettings;
-  EXIFRecord = source.EXIFRecord;
+  CopyRecord(*this, source);
   const auto bytes = static_cast<std::uint64_t>(NumPixelBytes());
   Pixels = static_cast<std::uint8_t*>(core_malloc(bytes, 16));
   if (Pixels != nullptr) std::memcpy(Pixels, source.Pixels, bytes);

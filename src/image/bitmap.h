@@ -165,6 +165,10 @@ class ZoBitmap {
     ZoRGBAHDR& operator*=(const ZoRGBAHDR& other);
 
     bool operator==(const ZoRGBAHDR&) const = default;
+
+    // Scales red, green and blue so that the colour has that luminance (at least 0); a colour
+    // too dark to scale becomes a grey of it. Alpha stays.
+    void ScaleToLuminance(float luminance);
   };
 
   struct ZoPixelFormatDescriptor {
@@ -272,6 +276,38 @@ class ZoBitmap {
   static std::uint32_t MaxThreads(bool currentThread);
   // Sets the calling thread's limit (currentThread true) or the process-wide one.
   static void MaxThreads(std::uint32_t maxThreads, bool currentThread);
+
+  // Pixel-format conversion, DXT compression and decompression, HDR exposure and alpha state.
+  // Takes over the whole record and the blocks of source, which is left empty.
+  ZoBitmap& operator=(ZoBitmap&& source);
+  // Changes the pixel format, bits per pixel or masks in place (-1: the format's default).
+  // False, with the bitmap unchanged, for an unsupported pair or when memory runs out; a DXT
+  // compression that fails after its resize leaves the bitmap resized.
+  bool Convert(ZoConversionQuality quality, ZoPixelFormat pixelFormat,
+               std::uint32_t bitsPerPixel = kDefaultMask, std::uint32_t redMask = kDefaultMask,
+               std::uint32_t greenMask = kDefaultMask, std::uint32_t blueMask = kDefaultMask,
+               std::uint32_t alphaMask = kDefaultMask);
+  // The DXT pairs of Convert: decompression to RGBA or RGBA_HDR, compression from RGBA,
+  // RGBA_HDR or RGBA_PALETTISED to DXT1 to DXT5. False for any other pair.
+  bool ConvertDXT(ZoConversionQuality quality, ZoPixelFormat pixelFormat,
+                  std::uint32_t bitsPerPixel = kDefaultMask, std::uint32_t redMask = kDefaultMask,
+                  std::uint32_t greenMask = kDefaultMask, std::uint32_t blueMask = kDefaultMask,
+                  std::uint32_t alphaMask = kDefaultMask);
+  // Measures the luminance span into ExposurePoint and ExposureRange; DXT and empty bitmaps
+  // are left alone.
+  void DetermineExposure();
+  // Maps the measured span of an HDR bitmap onto 0 .. 1 / (1 - x) and resets the exposure.
+  bool NormaliseExposure(float x);
+  // Tone-maps an HDR bitmap by method, then converts it (PIXEL_FORMAT_UNKNOWN: stays HDR);
+  // clamp limits an HDR result to 0..1. p1 to p3 are accepted and unused.
+  bool Expose(ZoExposureMethod method, float p0, float p1, float p2, float p3, bool clamp,
+              ZoPixelFormat pixelFormat, std::uint32_t bitsPerPixel = kDefaultMask,
+              std::uint32_t redMask = kDefaultMask, std::uint32_t greenMask = kDefaultMask,
+              std::uint32_t blueMask = kDefaultMask, std::uint32_t alphaMask = kDefaultMask);
+  // Sets UsesAlpha and TransparentAlpha from the pixels; returns UsesAlpha.
+  bool DetermineAlphaUsage();
+  bool MultiplyColourByAlpha(float power);
+  bool DivideColourByAlpha();
 
   // File formats by extension. Names of kMaxFileNameLength characters or more match nothing.
   static ZoFileFormat FileFormat(const char16_t* fileName, std::uint32_t index);
