@@ -1,9 +1,13 @@
 // BMP data from memory blocks, and BMP files written from bitmaps.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/checked_arithmetic.h"
+#include "core/file_handle.h"
 #include "core/mapped_file.h"
+#include "files/byte_writer.h"
 #include "files/byte_reader.h"
 #include "files/mapped_file_bytes.h"
 #include "image/bitmap.h"
@@ -101,6 +105,60 @@ bool ZoBitmap::LoadBMP(basalt::ZoMappedFile& file, bool) {
     }
   }
   LoadedUsingAlpha = PixelFormatDescriptor.AlphaMask != 0;
+  return true;
+}
+
+bool ZoBitmap::SaveBMP(const char16_t* fileName) const {
+  if (IsCompressed()) return false;
+  std::unique_ptr<ZoBitmap> clone(Clone());
+  if (!clone || !clone->IsValid()) return false;
+  const ZoPixelFormat format = clone->PixelFormatDescriptor.Format;
+  if (format == PIXEL_FORMAT_RGBA || format == PIXEL_FORMAT_RGBA_HDR) {
+    clone->Convert(QUALITY_HIGH, PIXEL_FORMAT_RGBA, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+  } else if (format != PIXEL_FORMAT_RGBA_PALETTISED) {
+    return false;
+  }
+  const std::uint32_t bits = static_cast<std::uint32_t>(clone->PixelFormatDescriptor.BitsPerPixel);
+  const std::uint32_t colours = bits == 8 ? 256 : 0;
+  const std::uint64_t width = static_cast<std::uint64_t>(clone->Width);
+  const std::uint64_t stride = BmpStride(bits, width);
+  const auto image_bytes = basalt::CheckedMultiply(stride, static_cast<std::uint64_t>(clone->Height));
+  // Every size field is 32 bits.
+  if (!image_bytes || *image_bytes > 0xFFFFFFFFull - 54 - 4 * colours) return false;
+  ByteWriter header;
+  header.U8('B');
+  header.U8('M');
+  header.U32(static_cast<std::uint32_t>(54 + 4 * colours + *image_bytes));
+  header.U16(0);
+  header.U16(0);
+  header.U32(54 + 4 * colours);
+  header.U32(40);
+  header.U32(static_cast<std::uint32_t>(clone->Width));
+  header.U32(static_cast<std::uint32_t>(clone->Height));
+  header.U16(1);
+  header.U16(bits);
+  header.U32(0);
+  header.U32(static_cast<std::uint32_t>(*image_bytes));
+  header.U32(2835);
+  header.U32(2835);
+  header.U32(colours);
+  header.U32(colours);
+  for (std::uint32_t i = 0; i < colours; ++i) {
+    const ZoRGBA& e = clone->Palette[i];
+    header.U8(e.Blue);
+    header.U8(e.Green);
+    header.U8(e.Red);
+    header.U8(e.Alpha);
+  }
+  basalt::ZoFileHandle file;
+  if (!file.Open(fileName, 2, false, 0)) return false;
+  file.Write(header.Data().data(), static_cast<std::uint32_t>(header.Data().size()));
+  const std::uint64_t row_bytes = static_cast<std::uint64_t>(clone->NumPixelBytes(-1, 1, -1));
+  std::vector<std::uint8_t> row(stride, 0);
+  for (std::int32_t y = clone->Height - 1; y >= 0; --y) {
+    std::memcpy(row.data(), clone->PixelAddress(0, y), row_bytes);
+    file.Write(row.data(), static_cast<std::uint32_t>(stride));
+  }
   return true;
 }
 

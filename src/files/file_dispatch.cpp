@@ -57,7 +57,12 @@ bool ZoBitmap::Save(const char16_t* fileName, [[maybe_unused]] float quality, Zo
     if (by_extension) format = FileFormat(name.text, k);
     bool saved = false;
     switch (format) {
-
+      case FILE_FORMAT_TGA:
+        saved = SaveTGA(name.text);
+        break;
+      case FILE_FORMAT_BMP:
+        saved = SaveBMP(name.text);
+        break;
       default:
         break;
     }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
+#include "core/file_handle.h"
 #include "core/mapped_file.h"
+#include "files/byte_writer.h"
 #include "files/mapped_file_bytes.h"
 #include "image/bitmap.h"
 
@@ -89,6 +92,48 @@ bool ZoBitmap::LoadTGA(basalt::ZoMappedFile& file, bool) {
     std::memcpy(Pixels + target * row_bytes, data.data() + i * row_bytes, row_bytes);
   }
   LoadedUsingAlpha = h.PixelDepth == 32;
+  return true;
+}
+
+bool ZoBitmap::SaveTGA(const char16_t* fileName) const {
+  if (IsCompressed()) return false;
+  std::unique_ptr<ZoBitmap> clone(Clone());
+  if (!clone || !clone->IsValid()) return false;
+  const ZoPixelFormatDescriptor& d = clone->PixelFormatDescriptor;
+  if (d.Format == PIXEL_FORMAT_RGBA_HDR || (d.Format == PIXEL_FORMAT_RGBA && d.BitsPerPixel > 24)) {
+    clone->Convert(QUALITY_HIGH, PIXEL_FORMAT_RGBA, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+  } else if (d.Format == PIXEL_FORMAT_RGBA) {
+    clone->Convert(QUALITY_HIGH, PIXEL_FORMAT_RGBA, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+  } else if (d.Format != PIXEL_FORMAT_RGBA_PALETTISED) {
+    return false;
+  }
+  // TGA sizes are 16-bit fields.
+  if (clone->Width > 0xFFFF || clone->Height > 0xFFFF) return false;
+  const bool mapped = clone->PixelFormatDescriptor.BitsPerPixel == 8;
+  ByteWriter header;
+  header.U8(0);
+  header.U8(mapped ? 1 : 0);
+  header.U8(mapped ? 1 : 2);
+  header.U16(0);
+  header.U16(mapped ? 256 : 0);
+  header.U8(mapped ? 24 : 0);
+  header.U16(0);
+  header.U16(0);
+  header.U16(static_cast<std::uint32_t>(clone->Width));
+  header.U16(static_cast<std::uint32_t>(clone->Height));
+  header.U8(static_cast<std::uint32_t>(clone->PixelFormatDescriptor.BitsPerPixel));
+  header.U8(0x20);
+  if (mapped) {
+    for (int i = 0; i < 256; ++i) {
+      header.U8(clone->Palette[i].Blue);
+      header.U8(clone->Palette[i].Green);
+      header.U8(clone->Palette[i].Red);
+    }
+  }
+  basalt::ZoFileHandle file;
+  if (!file.Open(fileName, 2, false, 0)) return false;
+  file.Write(header.Data().data(), static_cast<std::uint32_t>(header.Data().size()));
+  file.Write(clone->Pixels, static_cast<std::uint32_t>(clone->NumPixelBytes()));
   return true;
 }
 
