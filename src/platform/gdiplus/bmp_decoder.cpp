@@ -25,19 +25,24 @@ enum Compression : std::uint32_t {
 
 constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
 
-// One channel of a bit-field pixel, scaled to 8 bits.
+// One channel of a bit-field pixel, widened to 8 bits by repeating its bits (so that 5-bit 31
+// becomes 255) or narrowed to its top 8 bits.
 struct Channel {
   std::uint32_t mask = 0;
   std::int32_t shift = 0;
-  std::uint32_t maximum = 0;
+  std::int32_t width = 0;
 
   explicit Channel(std::uint32_t m = 0)
-      : mask(m), shift(m == 0 ? 0 : std::countr_zero(m)), maximum(m == 0 ? 0 : m >> shift) {}
+      : mask(m), shift(m == 0 ? 0 : std::countr_zero(m)), width(std::bit_width(m >> shift)) {}
 
   std::uint8_t Read(std::uint32_t pixel, std::uint8_t absent) const {
-    if (maximum == 0) return absent;
-    const std::uint64_t value = (pixel & mask) >> shift;
-    return static_cast<std::uint8_t>((value * 255 + maximum / 2) / maximum);
+    if (width == 0) return absent;
+    const std::uint32_t value = (pixel & mask) >> shift;
+    if (width >= 8) return static_cast<std::uint8_t>(value >> (width - 8));
+    std::uint32_t repeated = 0;
+    std::int32_t bits = 0;
+    for (; bits < 8; bits += width) repeated = repeated << width | value;
+    return static_cast<std::uint8_t>(repeated >> (bits - 8));
   }
 };
 
@@ -164,7 +169,7 @@ bool DecodeUncompressed(std::span<const std::uint8_t> file, const Header& h,
   if (h.bitCount == 32) defaults[0] = 0xFF0000, defaults[1] = 0xFF00, defaults[2] = 0xFF;
   const std::uint32_t* masks = h.masksGiven ? h.masks : defaults;
   const Channel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
-  image.hasAlpha = alpha.maximum != 0;
+  image.hasAlpha = alpha.width != 0;
 
   const std::uint32_t width = image.width;
   for (std::uint32_t row = 0; row < image.height; ++row) {
