@@ -182,6 +182,12 @@ class ZoBitmap {
                      std::uint32_t blue = kDefaultMask, std::uint32_t alpha = kDefaultMask) const;
   std::int32_t NearestPaletteEntry(const ZoRGBA& colour) const;
 
+  // Readers backed by libraries, defined in files/. Each takes the wide name that Load copied;
+  // only LoadGdiplus acts on thumbnail (a long side of 252 pixels).
+  bool LoadGdiplus(const char16_t* fileName, bool thumbnail);
+  bool LoadTIFF(const char16_t* fileName, bool thumbnail);
+  bool LoadEXR(const char16_t* fileName, bool thumbnail);
+
   ZoRGBA* Palette = nullptr;  // 256 entries, only in a palettised bitmap
   std::uint8_t* Pixels = nullptr;
   std::int32_t Width = 0;
