@@ -29,7 +29,9 @@ void WriteExr(const std::string& path, const Imath::Box2i& window) {
 class LoadEXR : public ::testing::Test {
  protected:
   void TearDown() override { std::remove(path_.c_str()); }
-  std::string path_ = ::testing::TempDir() + "window.exr";
+  // ctest runs each test in a process of its own, side by side.
+  std::string path_ = ::testing::TempDir() +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".exr";
 };
 
 TEST_F(LoadEXR, DataWindowCornerBecomesTheFirstPixel) {
