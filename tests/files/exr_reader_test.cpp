@@ -7,7 +7,7 @@
 
 #include "core/conversion.h"
 #include "image/bitmap.h"
-#include "platform/gdiplus_support.h"
+#include "support/decoder_fixtures.h"
 
 namespace picta {
 namespace {

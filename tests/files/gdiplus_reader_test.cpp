@@ -5,7 +5,7 @@
 
 #include "core/conversion.h"
 #include "image/bitmap.h"
-#include "platform/gdiplus_support.h"
+#include "support/decoder_fixtures.h"
 #include "platform/os/file_time.h"
 
 namespace picta {

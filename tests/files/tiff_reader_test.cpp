@@ -4,17 +4,12 @@
 
 #include "core/conversion.h"
 #include "image/bitmap.h"
-#include "platform/gdiplus_support.h"
+#include "support/decoder_fixtures.h"
 
 namespace picta {
 namespace {
 
 std::u16string WideData(const std::string& name) { return basalt::WideCopy(test::DataPath(name)); }
-
-// The 4 x 2 pattern of the fixtures, as R, G, B, A.
-const int kPattern[8][4] = {{255, 0, 0, 255},  {0, 255, 0, 128},    {0, 0, 255, 0},
-                            {255, 255, 255, 255}, {10, 20, 30, 255}, {200, 100, 50, 64},
-                            {0, 0, 0, 255},    {128, 128, 128, 255}};
 
 TEST(LoadTIFF, RgbLzwFileInRedFirstLayout) {
   ZoBitmap bitmap;
@@ -24,7 +19,7 @@ TEST(LoadTIFF, RgbLzwFileInRedFirstLayout) {
   ASSERT_EQ(bitmap.Width, 4);
   ASSERT_EQ(bitmap.Height, 2);
   for (int i = 0; i < 8; ++i) {
-    const int* p = kPattern[i];
+    const int* p = test::kPattern[i];
     EXPECT_EQ(bitmap.Pixel(i % 4, i / 4), ZoBitmap::ZoRGBA(p[0], p[1], p[2], 255)) << "pixel " << i;
     EXPECT_EQ(bitmap.Pixels[4 * i], p[0]);  // red first in memory
   }
@@ -34,7 +29,7 @@ TEST(LoadTIFF, UnassociatedAlphaComesBackStraight) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.LoadTIFF(WideData("rgba_unassociated.tif").c_str(), false));
   for (int i = 0; i < 8; ++i) {
-    const int* p = kPattern[i];
+    const int* p = test::kPattern[i];
     const ZoBitmap::ZoRGBA got = bitmap.Pixel(i % 4, i / 4);
     EXPECT_EQ(got.Alpha, p[3]) << "pixel " << i;
     if (p[3] == 0) continue;  // no colour survives a zero alpha

@@ -5,17 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus_support.h"
+#include "support/decoder_fixtures.h"
 
 namespace picta::test {
 namespace {
 
 using Pixel = std::vector<int>;  // B, G, R, A
-
-// The 4 x 2 pattern of the fixtures, as R, G, B, A.
-const int kPattern[8][4] = {{255, 0, 0, 255},  {0, 255, 0, 128},    {0, 0, 255, 0},
-                            {255, 255, 255, 255}, {10, 20, 30, 255}, {200, 100, 50, 64},
-                            {0, 0, 0, 255},    {128, 128, 128, 255}};
 
 Pixel PatternPixel(int i, bool withAlpha) {
   const int* p = kPattern[i];

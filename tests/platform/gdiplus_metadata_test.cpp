@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gdiplus/decoded_image.h"
-#include "platform/gdiplus_support.h"
+#include "support/decoder_fixtures.h"
 
 namespace picta::test {
 namespace {

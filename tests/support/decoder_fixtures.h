@@ -1,4 +1,4 @@
-// Decoding a fixture through the decoder layer into plain vectors.
+// The fixtures in tests/data and decoding them through the decoder layer into plain vectors.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,11 @@
 #include "platform/gdiplus/gdiplus.h"
 
 namespace picta::test {
+
+// The 4 x 2 pattern of several fixtures (see tests/data/README.md), as R, G, B, A.
+inline constexpr int kPattern[8][4] = {{255, 0, 0, 255},  {0, 255, 0, 128},    {0, 0, 255, 0},
+                                       {255, 255, 255, 255}, {10, 20, 30, 255}, {200, 100, 50, 64},
+                                       {0, 0, 0, 255},    {128, 128, 128, 255}};
 
 inline std::string DataPath(const std::string& name) { return std::string(PICTA_TEST_DATA) + "/" + name; }
 
