@@ -17,13 +17,13 @@ struct DisposeImage {
 using Image = std::unique_ptr<gdiplus::Image, DisposeImage>;
 
 // Once per process, also when threads arrive together; a failed start is not retried.
-void StartGdiplus() {
+bool StartGdiplus() {
   static const bool started = [] {
     std::uintptr_t token = 0;
     gdiplus::StartupInput input;
     return gdiplus::Startup(&token, &input, nullptr) == gdiplus::Ok;
   }();
-  (void)started;
+  return started;
 }
 
 std::uint32_t ImageWidth(gdiplus::Image* image) {
@@ -61,9 +61,8 @@ Image Thumbnail(gdiplus::Image* image) {
 }  // namespace
 
 bool ZoBitmap::LoadGdiplus(const char16_t* fileName, bool thumbnail) {
-  StartGdiplus();
   const std::optional<std::string> path = NativeFileName(fileName);
-  if (!path) return false;
+  if (!StartGdiplus() || !path) return false;
   gdiplus::Image* opened = nullptr;
   if (thumbnail) {
     gdiplus::CreateBitmapFromFile(path->c_str(), &opened);

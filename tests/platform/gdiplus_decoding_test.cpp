@@ -95,6 +95,25 @@ TEST(GdiplusDecoding, SixteenBitFieldsScaleEachChannelToEightBits) {
   }
 }
 
+TEST(GdiplusDecoding, AdobeCmykJpegComesOutAsRgb) {
+  const Decoded cmyk = DecodeWithLayer(DataPath("cmyk.jpg"));
+  const Decoded rgb = DecodeWithLayer(DataPath("photo.jpg"));
+  ASSERT_EQ(cmyk.status, gdiplus::Ok);
+  EXPECT_EQ(cmyk.format, gdiplus::PixelFormat24bppRGB);
+  for (std::uint32_t y = 0; y < 16; y += 5) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(cmyk.At(3, y)[c], rgb.At(3, y)[c], 8) << y;
+  }
+}
+
+TEST(GdiplusDecoding, SixteenBitGreyPngIsScaledToEightBitsPerChannel) {
+  const Decoded d = DecodeWithLayer(DataPath("grey16.png"));
+  ASSERT_EQ(d.status, gdiplus::Ok);
+  // As ImageMagick reads it at 8 bits.
+  EXPECT_EQ(d.At(0, 0), (Pixel{54, 54, 54, 255}));
+  EXPECT_EQ(d.At(1, 0), (Pixel{182, 182, 182, 255}));
+  EXPECT_EQ(d.At(2, 0), (Pixel{18, 18, 18, 255}));
+}
+
 // The same pixels as bgr24.bmp stored top row first.
 TEST(GdiplusDecoding, TopDownBmpKeepsItsRowOrder) {
   std::vector<std::uint8_t> bytes = ReadBytes(DataPath("bgr24.bmp"));
@@ -166,7 +185,7 @@ TEST(GdiplusDecoding, EveryPrefixDecodesOrFailsCleanly) {
   for (const char* name : {"rgba_4x2.png", "palette_transparent.png", "interlaced.gif",
                            "transparent.gif", "bgr24.bmp", "core.bmp", "palette8.bmp",
                            "rle8.bmp", "bitfields_alpha.bmp", "rgb565.bmp", "photo.jpg",
-                           "exif_tags.jpg", "wide_gamut_two_chunks.jpg"}) {
+                           "exif_tags.jpg", "wide_gamut_two_chunks.jpg", "cmyk.jpg", "grey16.png"}) {
     const std::vector<std::uint8_t> whole = ReadBytes(DataPath(name));
     const Decoded full = DecodeWithLayer(DataPath(name));
     for (std::size_t n = 0; n < whole.size(); ++n) {

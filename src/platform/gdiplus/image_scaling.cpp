@@ -2,7 +2,7 @@
 // of transparent pixels does not bleed into their neighbours.
 #include <algorithm>
 #include <cmath>
-#include <new>
+#include <exception>
 #include <vector>
 
 #include "platform/gdiplus/decoded_image.h"
@@ -76,7 +76,7 @@ bool ScaleImage(const DecodedImage& source, std::uint32_t width, std::uint32_t h
         out[3] = ToByte(sum[3]);
       }
     }
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // memory short for the working rows
     return false;
   }
   return true;
