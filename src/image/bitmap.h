@@ -266,6 +266,12 @@ class ZoBitmap {
                      std::uint32_t blue = kDefaultMask, std::uint32_t alpha = kDefaultMask) const;
   std::int32_t NearestPaletteEntry(const ZoRGBA& colour) const;
 
+  // Readers backed by libraries, defined in files/. Each takes the wide name that Load copied;
+  // only LoadGdiplus acts on thumbnail (a long side of 252 pixels).
+  bool LoadGdiplus(const char16_t* fileName, bool thumbnail);
+  bool LoadTIFF(const char16_t* fileName, bool thumbnail);
+  bool LoadEXR(const char16_t* fileName, bool thumbnail);
+
   // Operation areas and worker limits (the slicing framework is in image/operation_area.h).
   // Clips an area in place: a negative position becomes 0, a negative size reaches the edge.
   // False, with nothing changed, when the area starts outside the bitmap.

@@ -59,4 +59,37 @@ bool ZoEXIFProperties::SetICCProfile(const void* bytes, std::int32_t size) {
   return copy != nullptr;
 }
 
+void ZoEXIFProperties::SetCameraMake(const char* text) { CameraMake = basalt::ZoString(text); }
+
+void ZoEXIFProperties::SetCameraModel(const char* text) { CameraModel = basalt::ZoString(text); }
+
+namespace {
+
+void SetTrimmed(basalt::ZoWideString& field, basalt::ZoWideString text) {
+  field = std::move(text);
+  field.Trim();
+}
+
+}  // namespace
+
+void ZoEXIFProperties::SetTitle(const char* text) {
+  SetTrimmed(Title, basalt::ZoWideString(basalt::ZoString(text)));
+}
+
+void ZoEXIFProperties::SetTitle(const char16_t* title) {
+  SetTrimmed(Title, basalt::ZoWideString(title));
+}
+
+void ZoEXIFProperties::SetAuthor(const char* text) {
+  SetTrimmed(Author, basalt::ZoWideString(basalt::ZoString(text)));
+}
+
+void ZoEXIFProperties::SetAuthor(const char16_t* author) {
+  SetTrimmed(Author, basalt::ZoWideString(author));
+}
+
+void ZoEXIFProperties::SetComments(const char16_t* comments) {
+  SetTrimmed(Comments, basalt::ZoWideString(comments));
+}
+
 }  // namespace picta

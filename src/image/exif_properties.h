@@ -6,6 +6,11 @@
 #include "core/string.h"
 #include "core/wide_string.h"
 
+namespace gdiplus {
+class Image;
+struct PropertyItem;
+}  // namespace gdiplus
+
 namespace picta {
 
 class ZoEXIFProperties {
@@ -25,6 +30,34 @@ class ZoEXIFProperties {
   void Reset();
   // Replaces the ICC profile with a copy of size bytes; on failure the record holds none.
   bool SetICCProfile(const void* bytes, std::int32_t size);
+
+  // Setters of the text fields; null gives empty text. Titles, authors and comments are
+  // trimmed of spaces and tabs, camera names kept as they are. Narrow texts are UTF-8.
+  void SetCameraMake(const char* text);
+  void SetCameraModel(const char* text);
+  void SetTitle(const char* text);
+  void SetTitle(const char16_t* title);
+  void SetAuthor(const char* text);
+  void SetAuthor(const char16_t* author);
+  void SetComments(const char16_t* comments);
+
+  // Display texts of the coded values (files/exif_texts.cpp).
+  basalt::ZoString FlashUsedText() const;
+  basalt::ZoString FocalLengthText(bool full) const;
+  basalt::ZoString ExposureTimeText() const;
+  basalt::ZoString ExposureProgramText() const;
+  basalt::ZoString ExposureModeText() const;
+  basalt::ZoString LightSourceText() const;
+  basalt::ZoString MeteringModeText() const;
+  basalt::ZoString LatitudeText() const;
+  basalt::ZoString LongitudeText() const;
+  basalt::ZoString AltitudeText() const;
+
+  // The decoder's property items mapped into the fields (files/exif_property_items.cpp). A
+  // failure to read them is recorded as the image's last status; the fields then keep their
+  // values.
+  void ReadPropertyItems(gdiplus::Image& image);
+  void FromPropertyItem(const gdiplus::PropertyItem& item);
 
   basalt::ZoString CameraMake;
   basalt::ZoString CameraModel;
