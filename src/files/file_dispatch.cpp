@@ -37,6 +37,18 @@ bool ZoBitmap::Load(const char16_t* fileName, bool thumbnail) {
           loaded = file.IsOpen() && LoadTGA(file, thumbnail);
           break;
         }
+        case FILE_FORMAT_BMP:
+        case FILE_FORMAT_GIF:
+        case FILE_FORMAT_PNG:
+        case FILE_FORMAT_JPG:
+          loaded = LoadGdiplus(name.text, thumbnail);
+          break;
+        case FILE_FORMAT_EXR:
+          loaded = LoadEXR(name.text, thumbnail);
+          break;
+        case FILE_FORMAT_TIF:
+          loaded = LoadTIFF(name.text, thumbnail);
+          break;
         default:
           break;
       }
