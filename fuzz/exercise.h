@@ -1,4 +1,5 @@
-// What a caller does next with a bitmap that a reader filled: every pixel is read.
+// What a caller does next with a bitmap that a reader filled: every pixel is read, then the
+// bitmap is converted to 32 bits.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 
 namespace picta::fuzz {
 
-inline void Exercise(const ZoBitmap& bitmap) {
+inline void Exercise(ZoBitmap& bitmap) {
   if (!bitmap.IsValid()) return;
   std::uint32_t sum = 0;
   for (std::int32_t y = 0; y < bitmap.Height; ++y) {
@@ -20,6 +21,7 @@ inline void Exercise(const ZoBitmap& bitmap) {
   // Keeps the reads from being optimised away.
   volatile std::uint32_t sink = sum;
   static_cast<void>(sink);
+  bitmap.Convert(ZoBitmap::QUALITY_LOW, ZoBitmap::PIXEL_FORMAT_RGBA, 32);
 }
 
 }  // namespace picta::fuzz

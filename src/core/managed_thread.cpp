@@ -61,13 +61,12 @@ void ZoManagedThread::RunFunction() {
   }
 }
 
-ZoManagedSingleShotThread::ZoManagedSingleShotThread(ZoThreadFunction function, void* data)
-    : ZoManagedThread(function, data, ThreadEntry) {}
-
-void ZoManagedSingleShotThread::ThreadEntry(ZoManagedThread& thread) {
-  auto& self = static_cast<ZoManagedSingleShotThread&>(thread);
-  self.RunFunction();
-  self.SignalFinished();
+void ZoManagedThread::RunOnce(ZoManagedThread& thread) {
+  thread.RunFunction();
+  thread.SignalFinished();
 }
+
+ZoManagedSingleShotThread::ZoManagedSingleShotThread(ZoThreadFunction function, void* data)
+    : ZoManagedThread(function, data, RunOnce) {}
 
 }  // namespace basalt

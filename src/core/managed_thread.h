@@ -33,6 +33,9 @@ class ZoManagedThread {
   // Runs Function (Data); an exception escaping it is caught and dropped.
   void RunFunction();
   void SignalFinished() { finished_.Set(); }
+  // The single-shot entry. It touches only this base part, which is complete before the thread
+  // starts; a derived part may still be under construction.
+  static void RunOnce(ZoManagedThread& thread);
 
  private:
   ZoThreadFunction function_;
@@ -45,9 +48,6 @@ class ZoManagedThread {
 class ZoManagedSingleShotThread : public ZoManagedThread {
  public:
   ZoManagedSingleShotThread(ZoThreadFunction function, void* data);
-
- private:
-  static void ThreadEntry(ZoManagedThread& thread);
 };
 
 // Makes the next count thread creations fail as if the system had no threads left, so that

@@ -172,6 +172,13 @@ TEST(GdiplusDecoding, TruncatedFilesFail) {
   }
 }
 
+// Found by fuzzing: small files whose headers ask for gigabytes.
+TEST(GdiplusDecoding, TinyFilesDeclaringHugeImagesFail) {
+  for (const char* name : {"huge_canvas.gif", "huge_ihdr.png", "huge_sof.jpg"}) {
+    EXPECT_NE(DecodeWithLayer(DataPath(name)).status, gdiplus::Ok) << name;
+  }
+}
+
 TEST(GdiplusDecoding, MissingUnknownAndNonRegularFilesFail) {
   EXPECT_EQ(DecodeWithLayer(DataPath("no_such_file.png")).status, gdiplus::FileNotFound);
   EXPECT_EQ(DecodeWithLayer(DataPath("wide_gamut.icc")).status, gdiplus::UnknownImageFormat);

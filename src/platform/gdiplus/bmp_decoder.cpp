@@ -209,7 +209,12 @@ bool DecodeUncompressed(std::span<const std::uint8_t> file, const Header& h,
 bool DecodeRle(std::span<const std::uint8_t> file, const Header& h, const Palette& palette,
                DecodedImage& image) {
   if (h.pixelStart > file.size()) return false;
-  if (!AllocatePixels(image, h.width, h.height)) return false;
+  // A two-byte run gives at most 255 pixels; a file whose runs could not cover a tenth of the
+  // image is refused rather than taken as mostly skipped.
+  if (!InputCanFill(h.width, h.height, file.size() - h.pixelStart, 1275) ||
+      !AllocatePixels(image, h.width, h.height)) {
+    return false;
+  }
   const bool four = h.compression == kRle4;
   const std::uint64_t width = image.width, height = image.height;
   std::uint64_t x = 0, row = 0, written = 0;

@@ -31,6 +31,14 @@ struct DecodedImage {
 // would reach kMaxPixelBytes, or memory is short. The zero pages are only touched when written.
 bool AllocatePixels(DecodedImage& image, std::uint64_t width, std::uint64_t height);
 
+// Whether inputBytes of coded data can really describe width x height pixels, when each byte
+// stands for at most pixelsPerByte of them: a tiny file declaring a huge image is refused
+// before anything is allocated.
+inline bool InputCanFill(std::uint64_t width, std::uint64_t height, std::uint64_t inputBytes,
+                         std::uint64_t pixelsPerByte) {
+  return height == 0 || width <= (inputBytes + 1) * pixelsPerByte / height;
+}
+
 // Copies into a vector without throwing; false when memory is short.
 bool CopyBytes(std::vector<std::uint8_t>& to, const std::uint8_t* bytes, std::size_t count);
 

@@ -46,7 +46,11 @@ bool ReadExtension(GifFileType* gif, int& transparent) {
   return true;
 }
 
-bool ReadFrame(GifFileType* gif, int transparent, DecodedImage& image) {
+// An LZW code of at least 3 bits stands for at most 4096 pixels. A canvas larger than the
+// data could fill is refused too, although the frame may be smaller.
+constexpr std::uint64_t kPixelsPerByte = 8 * 4096 / 3;
+
+bool ReadFrame(GifFileType* gif, int transparent, std::uint64_t file_bytes, DecodedImage& image) {
   if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
   const GifImageDesc& frame = gif->Image;
   const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
@@ -58,7 +62,11 @@ bool ReadFrame(GifFileType* gif, int transparent, DecodedImage& image) {
   const std::int64_t bottom = std::int64_t{frame.Top} + frame.Height;
   const std::int64_t width = gif->SWidth > 0 ? gif->SWidth : right;
   const std::int64_t height = gif->SHeight > 0 ? gif->SHeight : bottom;
-  if (!AllocatePixels(image, width, height)) return false;
+  if (!InputCanFill(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
+                    file_bytes, kPixelsPerByte) ||
+      !AllocatePixels(image, width, height)) {
+    return false;
+  }
   // Whatever the frame leaves uncovered is transparent.
   image.hasAlpha = transparent >= 0 || frame.Left > 0 || frame.Top > 0 || right < width ||
                    bottom < height;
@@ -100,7 +108,7 @@ bool DecodeGif(std::span<const std::uint8_t> file, DecodedImage& image) {
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return false;
-    if (type == IMAGE_DESC_RECORD_TYPE) return ReadFrame(gif.get(), transparent, image);
+    if (type == IMAGE_DESC_RECORD_TYPE) return ReadFrame(gif.get(), transparent, file.size(), image);
     if (type == EXTENSION_RECORD_TYPE) {
       if (!ReadExtension(gif.get(), transparent)) return false;
     } else {

@@ -74,7 +74,12 @@ bool Decode(jpeg_decompress_struct* cinfo, ErrorState* error, std::span<const st
                                                              : ColourModel::Rgb;
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   // The block is taken before the decoder builds its own buffers for the whole image.
-  if (!AllocatePixels(image, cinfo->image_width, cinfo->image_height)) return false;
+  // Every 8 x 8 block of a scan costs at least one bit, and a block of a subsampled component
+  // covers at most 32 x 32 pixels.
+  if (!InputCanFill(cinfo->image_width, cinfo->image_height, file.size(), 8 * 32 * 32) ||
+      !AllocatePixels(image, cinfo->image_width, cinfo->image_height)) {
+    return false;
+  }
   jpeg_start_decompress(cinfo);
   if (cinfo->output_width != image.width || cinfo->output_height != image.height ||
       cinfo->output_components != 4) {

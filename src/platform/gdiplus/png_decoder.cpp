@@ -56,7 +56,11 @@ bool Decode(png_structp png, png_infop info, Source* source, DecodedImage& image
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != std::uint64_t{width} * 4) return false;
-  if (!AllocatePixels(image, width, height)) return false;
+  // Deflate expands a byte to at most 1032; a pixel of the file takes at least one bit.
+  if (!InputCanFill(width, height, source->size, 1032 * 8) ||
+      !AllocatePixels(image, width, height)) {
+    return false;
+  }
   for (int pass = 0; pass < passes; ++pass) {
     for (png_uint_32 y = 0; y < height; ++y) {
       png_read_row(png, image.pixels.get() + std::uint64_t{y} * width * 4, nullptr);
