@@ -1,0 +1,44 @@
+// Helpers for the operations that build a new pixel block beside the old one, or a new
+// bitmap in the layout of another.
+#pragma once
+
+#include <cstdint>
+
+#include "image/bitmap.h"
+
+namespace picta {
+
+// Makes block a bitmap in model's format, bits per pixel and masks, width x height, with its
+// pixels not cleared. False when Create fails.
+bool CreateBlockLike(ZoBitmap& block, const ZoBitmap& model, std::int32_t width,
+                     std::int32_t height);
+
+// Releases target's pixel block and gives it pixels, a complete block of width x height in
+// target's layout.
+void ReplacePixelBlock(ZoBitmap& target, std::uint8_t* pixels, std::int32_t width,
+                       std::int32_t height);
+
+// ReplacePixelBlock with block's pixels and size; block keeps its palette and loses its pixels.
+void ReplacePixelBlock(ZoBitmap& target, ZoBitmap& block);
+
+// What the area and resized copies take from rhs before they make pixels: every field but the
+// pixel block, the masks applied anew (so UsesAlpha follows them) and a copy of the palette.
+// False, with target destroyed, when the palette cannot be allocated.
+bool CopyLayout(ZoBitmap& target, const ZoBitmap& rhs);
+
+// Both bitmaps store a pixel the same way, so rows can be copied as bytes; palettised
+// bitmaps also need equal palettes, since an index means a colour only through its palette.
+bool SameLayout(const ZoBitmap& a, const ZoBitmap& b);
+
+// Reading a pixel and writing it back through the accessors gives the same bytes, so a fast
+// path may move the bytes themselves.
+inline bool MovesAsBytes(const ZoBitmap& bitmap) {
+  return bitmap.PixelFormatDescriptor.StandardLayout;
+}
+
+// Bytes of one pixel of an uncompressed bitmap.
+inline std::int32_t PixelBytes(const ZoBitmap& bitmap) {
+  return bitmap.PixelFormatDescriptor.BitsPerPixel / 8;
+}
+
+}  // namespace picta
