@@ -3,38 +3,18 @@
 // the same as reading every pixel from a copy made before the first write.
 #include <cstring>
 
-#include "core/core_allocator.h"
 #include "image/pixel_block.h"
 
 namespace picta {
 namespace {
-
-// A row of scratch bytes from the core allocator.
-class RowBuffer {
- public:
-  explicit RowBuffer(std::size_t bytes)
-      : bytes_(static_cast<std::uint8_t*>(core_malloc(bytes, 16))) {}
-  RowBuffer(const RowBuffer&) = delete;
-  RowBuffer& operator=(const RowBuffer&) = delete;
-  ~RowBuffer() { core_free(bytes_); }
-  std::uint8_t* Bytes() const { return bytes_; }
-
- private:
-  std::uint8_t* bytes_;
-};
 
 // Writes count pixels to `to`, pixel i read at from + i * fromStep bytes, each through the
 // accessors: colours move, so a palettised bitmap gets the nearest entry of its palette.
 void MovePixels(ZoBitmap& bitmap, const std::uint8_t* from, std::ptrdiff_t fromStep,
                 std::uint8_t* to, std::int32_t count) {
   const std::int32_t step = PixelBytes(bitmap);
-  const bool hdr = bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR;
   for (std::int32_t i = 0; i < count; ++i, from += fromStep, to += step) {
-    if (hdr) {
-      bitmap.WritePixelHDR(to, bitmap.ReadPixelHDR(from));
-    } else {
-      bitmap.WritePixel(to, bitmap.ReadPixel(from));
-    }
+    MovePixel(bitmap, from, bitmap, to);
   }
 }
 
@@ -71,7 +51,7 @@ bool ZoBitmap::Flip(std::int32_t areaX, std::int32_t areaY, std::int32_t areaWid
   }
   const std::int32_t step = PixelBytes(*this);
   const std::size_t rowBytes = static_cast<std::size_t>(areaWidth) * step;
-  RowBuffer buffer(rowBytes);
+  ZoScratchBlock buffer(rowBytes);
   if (buffer.Bytes() == nullptr) return false;
   for (std::int32_t top = areaY, bottom = areaY + areaHeight - 1; top <= bottom; ++top, --bottom) {
     std::uint8_t* upper = PixelAddress(areaX, top);
@@ -94,7 +74,7 @@ bool ZoBitmap::Mirror(std::int32_t areaX, std::int32_t areaY, std::int32_t areaW
   }
   const std::int32_t step = PixelBytes(*this);
   const std::size_t rowBytes = static_cast<std::size_t>(areaWidth) * step;
-  RowBuffer buffer(rowBytes);
+  ZoScratchBlock buffer(rowBytes);
   if (buffer.Bytes() == nullptr) return false;
   if (areaWidth == 0) return true;
   for (std::int32_t y = areaY; y < areaY + areaHeight; ++y) {

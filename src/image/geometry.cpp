@@ -23,7 +23,6 @@ struct ZoCopyArea : ZoOperationArea {
 void CopySlice(ZoCopyArea& area) {
   const ZoBitmap& source = *area.Source;
   ZoBitmap& target = *area.Bitmap;
-  const bool hdr = source.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR;
   const std::int32_t sourceStep = PixelBytes(source);
   const std::int32_t targetStep = PixelBytes(target);
   for (std::int32_t s = area.Y; s < area.Y + area.Height; ++s) {
@@ -34,11 +33,7 @@ void CopySlice(ZoCopyArea& area) {
       continue;
     }
     for (std::int32_t i = 0; i < area.Width; ++i, from += sourceStep, to += targetStep) {
-      if (hdr) {
-        target.WritePixelHDR(to, source.ReadPixelHDR(from));
-      } else {
-        target.WritePixel(to, source.ReadPixel(from));
-      }
+      MovePixel(source, from, target, to);
     }
   }
 }

@@ -7,12 +7,23 @@
 #include "core/core_allocator.h"
 
 namespace picta {
+namespace {
+
+constexpr std::size_t kPaletteBytes = 256 * sizeof(ZoBitmap::ZoRGBA);
+
+}  // namespace
 
 bool CreateBlockLike(ZoBitmap& block, const ZoBitmap& model, std::int32_t width,
                      std::int32_t height) {
   const ZoBitmap::ZoPixelFormatDescriptor& d = model.PixelFormatDescriptor;
-  return block.Create(d.Format, d.BitsPerPixel, width, height, d.RedMask, d.GreenMask, d.BlueMask,
-                      d.AlphaMask, false);
+  if (!block.Create(d.Format, d.BitsPerPixel, width, height, d.RedMask, d.GreenMask, d.BlueMask,
+                    d.AlphaMask, false)) {
+    return false;
+  }
+  if (block.Palette != nullptr && model.Palette != nullptr) {
+    std::memcpy(block.Palette, model.Palette, kPaletteBytes);
+  }
+  return true;
 }
 
 void ReplacePixelBlock(ZoBitmap& target, std::uint8_t* pixels, std::int32_t width,
@@ -44,18 +55,23 @@ bool CopyLayout(ZoBitmap& target, const ZoBitmap& rhs) {
   const ZoBitmap::ZoPixelFormatDescriptor& d = rhs.PixelFormatDescriptor;
   target.SetChannelMasks(d.RedMask, d.GreenMask, d.BlueMask, d.AlphaMask);
   if (d.Format != ZoBitmap::PIXEL_FORMAT_RGBA_PALETTISED) return true;
-  target.Palette = static_cast<ZoBitmap::ZoRGBA*>(core_malloc(256 * sizeof(ZoBitmap::ZoRGBA), 1));
+  target.Palette = static_cast<ZoBitmap::ZoRGBA*>(core_malloc(kPaletteBytes, 1));
   if (target.Palette == nullptr) {
     target.Destroy();
     return false;
   }
   if (rhs.Palette != nullptr) {
-    std::memcpy(target.Palette, rhs.Palette, 256 * sizeof(ZoBitmap::ZoRGBA));
+    std::memcpy(target.Palette, rhs.Palette, kPaletteBytes);
   } else {
     std::fill(target.Palette, target.Palette + 256, ZoBitmap::ZoRGBA());
   }
   return true;
 }
+
+ZoScratchBlock::ZoScratchBlock(std::uint64_t bytes)
+    : bytes_(static_cast<std::uint8_t*>(core_malloc(bytes, 16))) {}
+
+ZoScratchBlock::~ZoScratchBlock() { core_free(bytes_); }
 
 bool SameLayout(const ZoBitmap& a, const ZoBitmap& b) {
   const ZoBitmap::ZoPixelFormatDescriptor& d = b.PixelFormatDescriptor;
@@ -65,7 +81,7 @@ bool SameLayout(const ZoBitmap& a, const ZoBitmap& b) {
   }
   if (d.Format != ZoBitmap::PIXEL_FORMAT_RGBA_PALETTISED) return true;
   return a.Palette != nullptr && b.Palette != nullptr &&
-         std::memcmp(a.Palette, b.Palette, 256 * sizeof(ZoBitmap::ZoRGBA)) == 0;
+         std::memcmp(a.Palette, b.Palette, kPaletteBytes) == 0;
 }
 
 }  // namespace picta

@@ -8,8 +8,9 @@
 
 namespace picta {
 
-// Makes block a bitmap in model's format, bits per pixel and masks, width x height, with its
-// pixels not cleared. False when Create fails.
+// Makes block a bitmap in model's format, bits per pixel, masks and palette, width x height,
+// with its pixels not cleared, so that writing a colour into it gives what writing it into
+// model would. False when Create fails.
 bool CreateBlockLike(ZoBitmap& block, const ZoBitmap& model, std::int32_t width,
                      std::int32_t height);
 
@@ -26,6 +27,20 @@ void ReplacePixelBlock(ZoBitmap& target, ZoBitmap& block);
 // False, with target destroyed, when the palette cannot be allocated.
 bool CopyLayout(ZoBitmap& target, const ZoBitmap& rhs);
 
+// A block of scratch bytes from the core allocator, released with the object.
+class ZoScratchBlock {
+ public:
+  explicit ZoScratchBlock(std::uint64_t bytes);
+  ZoScratchBlock(const ZoScratchBlock&) = delete;
+  ZoScratchBlock& operator=(const ZoScratchBlock&) = delete;
+  ~ZoScratchBlock();
+  // Null when the block could not be allocated.
+  std::uint8_t* Bytes() const { return bytes_; }
+
+ private:
+  std::uint8_t* bytes_;
+};
+
 // Both bitmaps store a pixel the same way, so rows can be copied as bytes; palettised
 // bitmaps also need equal palettes, since an index means a colour only through its palette.
 bool SameLayout(const ZoBitmap& a, const ZoBitmap& b);
@@ -34,6 +49,18 @@ bool SameLayout(const ZoBitmap& a, const ZoBitmap& b);
 // path may move the bytes themselves.
 inline bool MovesAsBytes(const ZoBitmap& bitmap) {
   return bitmap.PixelFormatDescriptor.StandardLayout;
+}
+
+// Moves one colour from a pixel of source to a pixel of target through the accessors: as
+// floats when source is HDR, so that nothing is cut, else as bytes (a palettised target takes
+// the nearest entry of its palette).
+inline void MovePixel(const ZoBitmap& source, const std::uint8_t* from, ZoBitmap& target,
+                      std::uint8_t* to) {
+  if (source.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR) {
+    target.WritePixelHDR(to, source.ReadPixelHDR(from));
+  } else {
+    target.WritePixel(to, source.ReadPixel(from));
+  }
 }
 
 // Bytes of one pixel of an uncompressed bitmap.

@@ -48,17 +48,10 @@ bool QuarterTurn(ZoBitmap& bitmap, bool clockwise) {
   } else if (MovesAsBytes(bitmap)) {
     TurnBytes<16>(bitmap, block, clockwise);
   } else {
-    // Written with this bitmap's descriptor and palette, not the new block's.
-    const bool hdr = bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR;
     VisitQuarterTurn(bitmap.Width, bitmap.Height, clockwise,
                      [&](std::int32_t x, std::int32_t y, std::int32_t toX, std::int32_t toY) {
-                       std::uint8_t* to = block.PixelAddress(toX, toY);
-                       const std::uint8_t* from = bitmap.PixelAddress(x, y);
-                       if (hdr) {
-                         bitmap.WritePixelHDR(to, bitmap.ReadPixelHDR(from));
-                       } else {
-                         bitmap.WritePixel(to, bitmap.ReadPixel(from));
-                       }
+                       MovePixel(bitmap, bitmap.PixelAddress(x, y), block,
+                                 block.PixelAddress(toX, toY));
                      });
   }
   ReplacePixelBlock(bitmap, block);
