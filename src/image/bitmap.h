@@ -65,6 +65,55 @@ class ZoBitmap {
 
   struct ZoRGBAHDR;
 
+  // The colour spaces of the colour operations (Alpha is written 0 by the conversions and never
+  // read). DEF is linear: D is the achromatic axis, E-F the chromatic plane, and a colour's
+  // length is its brightness.
+  struct ZoDEF {
+    float D = 0.0f;
+    float E = 0.0f;
+    float F = 0.0f;
+    float Alpha = 0.0f;
+
+    ZoDEF() = default;
+    constexpr ZoDEF(float d, float e, float f, float alpha = 0.0f)
+        : D(d), E(e), F(f), Alpha(alpha) {}
+
+    // The length by a reciprocal square-root estimate.
+    float FastBrightness() const;
+    // Scales (D, E, F) to that length, a negative one taken as 0; a colour too short to
+    // scale gets D = brightness.
+    void SetBrightness(float brightness);
+    // The angle of (E, F), 0 to 2 pi; 0 without chroma.
+    float Hue() const;
+    // Turns (E, F) to that angle, keeping its length.
+    void SetHue(float angle);
+    // The angle between the colour and the D axis, 0 to pi/2.
+    float Chroma() const;
+
+    bool operator==(const ZoDEF&) const = default;
+  };
+
+  // CIE L*a*b* with the D65 white point.
+  struct ZoCIELAB {
+    float L = 0.0f;
+    float A = 0.0f;
+    float B = 0.0f;
+    float Alpha = 0.0f;
+
+    ZoCIELAB() = default;
+    constexpr ZoCIELAB(float l, float a, float b, float alpha = 0.0f)
+        : L(l), A(a), B(b), Alpha(alpha) {}
+
+    bool operator==(const ZoCIELAB&) const = default;
+  };
+
+  struct ZoHSI {
+    float Hue = 0.0f;
+    float Saturation = 0.0f;
+    float Intensity = 0.0f;
+    float Alpha = 0.0f;
+  };
+
   // Memory order Blue, Green, Red, Alpha: 0xAARRGGBB read as a little-endian u32.
   struct ZoRGBA {
     std::uint8_t Blue = 0;
@@ -79,6 +128,8 @@ class ZoBitmap {
 
     // Truncates value * 255.9999 into 0..255; NaN gives 0.
     static std::uint8_t ToUInt8(float value);
+    // Blue, Green and Red become 255 minus themselves.
+    ZoRGBA& Invert();
 
     bool operator==(const ZoRGBA&) const = default;
   };
@@ -94,6 +145,20 @@ class ZoBitmap {
     constexpr ZoRGBAHDR(float red, float green, float blue, float alpha)
         : Blue(blue), Green(green), Red(red), Alpha(alpha) {}
     explicit ZoRGBAHDR(const ZoRGBA& colour);
+
+    // Red, Green and Blue are display values: decoded with gamma 2.2 on the way in, encoded on
+    // the way back; nothing is clamped, and Alpha takes no part.
+    ZoDEF& ToDEF(ZoDEF& out) const;
+    ZoRGBAHDR& FromDEF(const ZoDEF& colour);
+    ZoCIELAB& ToCIELAB(ZoCIELAB& out) const;
+    ZoRGBAHDR& FromCIELAB(const ZoCIELAB& colour);
+    // The length of the DEF value.
+    float Brightness() const;
+    ZoRGBAHDR& SetBrightness(float brightness);
+
+    // All four components.
+    ZoRGBAHDR operator*(float factor) const;
+    ZoRGBAHDR& operator*=(const ZoRGBAHDR& other);
 
     bool operator==(const ZoRGBAHDR&) const = default;
   };
