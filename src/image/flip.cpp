@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/pixel_block.h"
+#include "image/pixel_moves.h"
 
 namespace picta {
 namespace {

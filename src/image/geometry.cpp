@@ -8,6 +8,7 @@
 #include "core/core_allocator.h"
 #include "image/operation_area.h"
 #include "image/pixel_block.h"
+#include "image/pixel_moves.h"
 
 namespace picta {
 namespace {

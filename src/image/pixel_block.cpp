@@ -5,13 +5,9 @@
 #include <utility>
 
 #include "core/core_allocator.h"
+#include "image/pixel_moves.h"
 
 namespace picta {
-namespace {
-
-constexpr std::size_t kPaletteBytes = 256 * sizeof(ZoBitmap::ZoRGBA);
-
-}  // namespace
 
 bool CreateBlockLike(ZoBitmap& block, const ZoBitmap& model, std::int32_t width,
                      std::int32_t height) {
@@ -72,16 +68,5 @@ ZoScratchBlock::ZoScratchBlock(std::uint64_t bytes)
     : bytes_(static_cast<std::uint8_t*>(core_malloc(bytes, 16))) {}
 
 ZoScratchBlock::~ZoScratchBlock() { core_free(bytes_); }
-
-bool SameLayout(const ZoBitmap& a, const ZoBitmap& b) {
-  const ZoBitmap::ZoPixelFormatDescriptor& d = b.PixelFormatDescriptor;
-  if (!a.IsPixelFormat(d.Format, static_cast<std::uint32_t>(d.BitsPerPixel), d.RedMask, d.GreenMask,
-                       d.BlueMask, d.AlphaMask)) {
-    return false;
-  }
-  if (d.Format != ZoBitmap::PIXEL_FORMAT_RGBA_PALETTISED) return true;
-  return a.Palette != nullptr && b.Palette != nullptr &&
-         std::memcmp(a.Palette, b.Palette, kPaletteBytes) == 0;
-}
 
 }  // namespace picta

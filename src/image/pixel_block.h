@@ -41,31 +41,4 @@ class ZoScratchBlock {
   std::uint8_t* bytes_;
 };
 
-// Both bitmaps store a pixel the same way, so rows can be copied as bytes; palettised
-// bitmaps also need equal palettes, since an index means a colour only through its palette.
-bool SameLayout(const ZoBitmap& a, const ZoBitmap& b);
-
-// Reading a pixel and writing it back through the accessors gives the same bytes, so a fast
-// path may move the bytes themselves.
-inline bool MovesAsBytes(const ZoBitmap& bitmap) {
-  return bitmap.PixelFormatDescriptor.StandardLayout;
-}
-
-// Moves one colour from a pixel of source to a pixel of target through the accessors: as
-// floats when source is HDR, so that nothing is cut, else as bytes (a palettised target takes
-// the nearest entry of its palette).
-inline void MovePixel(const ZoBitmap& source, const std::uint8_t* from, ZoBitmap& target,
-                      std::uint8_t* to) {
-  if (source.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR) {
-    target.WritePixelHDR(to, source.ReadPixelHDR(from));
-  } else {
-    target.WritePixel(to, source.ReadPixel(from));
-  }
-}
-
-// Bytes of one pixel of an uncompressed bitmap.
-inline std::int32_t PixelBytes(const ZoBitmap& bitmap) {
-  return bitmap.PixelFormatDescriptor.BitsPerPixel / 8;
-}
-
 }  // namespace picta

@@ -8,6 +8,7 @@
 #include "core/core_allocator.h"
 #include "image/operation_area.h"
 #include "image/pixel_block.h"
+#include "image/pixel_moves.h"
 
 namespace picta {
 namespace {
@@ -19,10 +20,6 @@ constexpr std::int64_t kFixedOne = 65536;
 constexpr std::int32_t kFixedShift = 16;
 // Sums of 8-bit channels up to this are turned into bytes through a table.
 constexpr std::int64_t kLargestTabledSum = 65535;
-
-bool IsStandardRgba(const ZoBitmap& bitmap) {
-  return MovesAsBytes(bitmap) && bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA;
-}
 
 // The exact box shrink of 8-bit sources: each channel is the sum over its block times
 // 1 / (blockPixels * 255), then ToUInt8; small blocks look the result up in a table.
@@ -196,31 +193,6 @@ void NearestSlice(ZoResizeArea& area) {
   }
 }
 
-// The colours of a standard 32-bit source as ReadPixelHDR gives them, from a table.
-class ZoTabledColours {
- public:
-  ZoTabledColours() {
-    for (std::int32_t b = 0; b < 256; ++b) {
-      const auto v = static_cast<std::uint8_t>(b);
-      table_[b] = ZoRGBAHDR(ZoRGBA(v, v, v, v)).Red;
-    }
-  }
-  ZoRGBAHDR operator()(const ZoBitmap&, const std::uint8_t* p) const {
-    ZoRGBA c;
-    std::memcpy(&c, p, sizeof c);
-    return ZoRGBAHDR(table_[c.Red], table_[c.Green], table_[c.Blue], table_[c.Alpha]);
-  }
-
- private:
-  float table_[256];
-};
-
-struct ZoAccessorColours {
-  ZoRGBAHDR operator()(const ZoBitmap& source, const std::uint8_t* p) const {
-    return source.ReadPixelHDR(p);
-  }
-};
-
 template <class Colours>
 void AreaRows(ZoResizeArea& area, const Colours& colours) {
   const ZoBitmap& source = *area.Source;
@@ -250,8 +222,7 @@ void AreaRows(ZoResizeArea& area, const Colours& colours) {
 
 void AreaSlice(ZoResizeArea& area) {
   if (area.Bytes) {
-    static const ZoTabledColours tabled;
-    AreaRows(area, tabled);
+    AreaRows(area, ZoStandardColours());
   } else {
     AreaRows(area, ZoAccessorColours());
   }
