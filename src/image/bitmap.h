@@ -65,6 +65,55 @@ class ZoBitmap {
 
   struct ZoRGBAHDR;
 
+  // The colour spaces of the colour operations (Alpha is written 0 by the conversions and never
+  // read). DEF is linear: D is the achromatic axis, E-F the chromatic plane, and a colour's
+  // length is its brightness.
+  struct ZoDEF {
+    float D = 0.0f;
+    float E = 0.0f;
+    float F = 0.0f;
+    float Alpha = 0.0f;
+
+    ZoDEF() = default;
+    constexpr ZoDEF(float d, float e, float f, float alpha = 0.0f)
+        : D(d), E(e), F(f), Alpha(alpha) {}
+
+    // The length by a reciprocal square-root estimate.
+    float FastBrightness() const;
+    // Scales (D, E, F) to that length, a negative one taken as 0; a colour too short to
+    // scale gets D = brightness.
+    void SetBrightness(float brightness);
+    // The angle of (E, F), 0 to 2 pi; 0 without chroma.
+    float Hue() const;
+    // Turns (E, F) to that angle, keeping its length.
+    void SetHue(float angle);
+    // The angle between the colour and the D axis, 0 to pi/2.
+    float Chroma() const;
+
+    bool operator==(const ZoDEF&) const = default;
+  };
+
+  // CIE L*a*b* with the D65 white point.
+  struct ZoCIELAB {
+    float L = 0.0f;
+    float A = 0.0f;
+    float B = 0.0f;
+    float Alpha = 0.0f;
+
+    ZoCIELAB() = default;
+    constexpr ZoCIELAB(float l, float a, float b, float alpha = 0.0f)
+        : L(l), A(a), B(b), Alpha(alpha) {}
+
+    bool operator==(const ZoCIELAB&) const = default;
+  };
+
+  struct ZoHSI {
+    float Hue = 0.0f;
+    float Saturation = 0.0f;
+    float Intensity = 0.0f;
+    float Alpha = 0.0f;
+  };
+
   // Memory order Blue, Green, Red, Alpha: 0xAARRGGBB read as a little-endian u32.
   struct ZoRGBA {
     std::uint8_t Blue = 0;
@@ -79,6 +128,8 @@ class ZoBitmap {
 
     // Truncates value * 255.9999 into 0..255; NaN gives 0.
     static std::uint8_t ToUInt8(float value);
+    // Blue, Green and Red become 255 minus themselves.
+    ZoRGBA& Invert();
 
     bool operator==(const ZoRGBA&) const = default;
   };
@@ -94,6 +145,20 @@ class ZoBitmap {
     constexpr ZoRGBAHDR(float red, float green, float blue, float alpha)
         : Blue(blue), Green(green), Red(red), Alpha(alpha) {}
     explicit ZoRGBAHDR(const ZoRGBA& colour);
+
+    // Red, Green and Blue are display values: decoded with gamma 2.2 on the way in, encoded on
+    // the way back; nothing is clamped, and Alpha takes no part.
+    ZoDEF& ToDEF(ZoDEF& out) const;
+    ZoRGBAHDR& FromDEF(const ZoDEF& colour);
+    ZoCIELAB& ToCIELAB(ZoCIELAB& out) const;
+    ZoRGBAHDR& FromCIELAB(const ZoCIELAB& colour);
+    // The length of the DEF value.
+    float Brightness() const;
+    ZoRGBAHDR& SetBrightness(float brightness);
+
+    // All four components.
+    ZoRGBAHDR operator*(float factor) const;
+    ZoRGBAHDR& operator*=(const ZoRGBAHDR& other);
 
     bool operator==(const ZoRGBAHDR&) const = default;
 
@@ -228,6 +293,42 @@ class ZoBitmap {
   bool DetermineAlphaUsage();
   bool MultiplyColourByAlpha(float power);
   bool DivideColourByAlpha();
+
+  // Geometry, rotation and resampling (image/geometry.cpp, flip.cpp, quarter_turn.cpp,
+  // rotate.cpp, resize.cpp). Only uncompressed bitmaps are worked on; the palette, format,
+  // masks and flags stay, and only the pixel block and the size change.
+  // A bitmap holding the area (x, y, width, height) of rhs; empty for a negative size.
+  ZoBitmap(const ZoBitmap& rhs, std::int32_t x, std::int32_t y, std::int32_t width,
+           std::int32_t height);
+  // A bitmap holding rhs resampled to width x height; empty for a negative size.
+  ZoBitmap(const ZoBitmap& rhs, std::int32_t width, std::int32_t height, bool filtered);
+  // Keeps the area (x, y, width, height), its size clipped to the bitmap.
+  bool Crop(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+  // Copies this bitmap's area to (x, y) of another bitmap, converting the layout as needed.
+  bool Copy(ZoBitmap& destination, std::int32_t x, std::int32_t y, std::int32_t areaX = -1,
+            std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+            std::int32_t areaHeight = -1) const;
+  // Grows (Expand) or shrinks (Contract) the canvas; a negative count works at the left or top
+  // edge. New pixels are transparent black.
+  bool Expand(std::int32_t horizontalPixels, std::int32_t verticalPixels);
+  bool Contract(std::int32_t horizontalPixels, std::int32_t verticalPixels);
+  // Sets the size and writes colour to every pixel. False, with the bitmap unchanged, for an
+  // empty or DXT bitmap, a negative size or a block that cannot be allocated.
+  bool Fill(const ZoRGBA& colour, std::int32_t width, std::int32_t height);
+  bool Flip(std::int32_t areaX = -1, std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+            std::int32_t areaHeight = -1);
+  bool Mirror(std::int32_t areaX = -1, std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+              std::int32_t areaHeight = -1);
+  bool RotateClockwise();
+  bool RotateAntiClockwise();
+  // The bitmap becomes the areaWidth x areaHeight window (areaX, areaY) of its own frame,
+  // turned clockwise by angle radians about the centre of the whole bitmap.
+  bool Rotate(std::int32_t areaX, std::int32_t areaY, std::int32_t areaWidth,
+              std::int32_t areaHeight, float angle, bool filtered);
+  bool Resize(std::int32_t width, std::int32_t height, bool filtered);
+  // This bitmap receives source, which has its layout and palette, resampled to width x height.
+  bool ResizeFrom(std::int32_t width, std::int32_t height, bool filtered,
+                  const ZoBitmap& source);
 
   ZoRGBA* Palette = nullptr;  // 256 entries, only in a palettised bitmap
   std::uint8_t* Pixels = nullptr;
