@@ -1,7 +1,7 @@
 // Conversion between the uncompressed pixel formats, and the dispatch of the DXT pairs.
 #include <cstdint>
 
-#include "image/hdr_luminance.h"
+#include "image/float_pixels.h"
 #include "image/operation_area.h"
 #include "image/pixel_block.h"
 #include "image/pixel_moves.h"
