@@ -190,6 +190,15 @@ TEST(Expose, BrighterInputStaysBrighter) {
   }
 }
 
+TEST(Expose, KeepsTheToneMappingWhenTheConversionFails) {
+  ZoBitmap hdr = Greys({0.5f, 4.5f});
+  EXPECT_FALSE(hdr.Expose(ZoBitmap::EXPOSURE_NORMALISE, 0.0f, 0.0f, 0.0f, 0.0f, false,
+                          ZoBitmap::PIXEL_FORMAT_RGBA, 12));
+  EXPECT_EQ(hdr.PixelFormatDescriptor.Format, ZoBitmap::PIXEL_FORMAT_RGBA_HDR);
+  EXPECT_NEAR(hdr.PixelHDR(1, 0).Green, 1.0f, 1e-6f);
+  EXPECT_EQ(hdr.ExposureRange, 1.0f);
+}
+
 TEST(Expose, DefaultBitsMakeHalfFloats) {
   ZoBitmap hdr = Greys({0.5f, 1.5f});
   ASSERT_TRUE(hdr.Expose(ZoBitmap::EXPOSURE_NORMALISE, 0.0f, 0.0f, 0.0f, 0.0f, true,
