@@ -1,9 +1,8 @@
 // The alpha state of a bitmap: whether alpha carries information, and premultiplied colour.
 #include <cmath>
 #include <cstdint>
-#include <optional>
 
-#include "image/hdr_luminance.h"
+#include "image/float_pixels.h"
 
 namespace picta {
 namespace {
@@ -14,24 +13,6 @@ using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 bool HasColourChannels(const ZoBitmap& bitmap) {
   const ZoBitmap::ZoPixelFormat format = bitmap.PixelFormatDescriptor.Format;
   return format == ZoBitmap::PIXEL_FORMAT_RGBA || format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR;
-}
-
-// Multiplies red, green and blue of every pixel by factor(alpha); a pixel without a factor
-// is left as stored.
-template <class Factor>
-void ScaleColourByAlpha(ZoBitmap& bitmap, Factor&& factor) {
-  for (std::int32_t y = 0; y < bitmap.Height; ++y) {
-    for (std::int32_t x = 0; x < bitmap.Width; ++x) {
-      std::uint8_t* address = bitmap.PixelAddress(x, y);
-      ZoRGBAHDR c = bitmap.ReadPixelHDR(address);
-      const std::optional<float> f = factor(c.Alpha);
-      if (!f) continue;
-      c.Red *= *f;
-      c.Green *= *f;
-      c.Blue *= *f;
-      bitmap.WritePixelHDR(address, c);
-    }
-  }
 }
 
 }  // namespace
@@ -75,8 +56,12 @@ bool ZoBitmap::MultiplyColourByAlpha(float power) {
   if (UsesPremultipliedAlpha) return true;
   if (IsCompressed()) return false;
   if (!HasColourChannels(*this)) return true;
-  ScaleColourByAlpha(*this,
-                     [power](float alpha) { return std::optional(std::pow(alpha, power)); });
+  TransformPixels(*this, [power](ZoRGBAHDR& c) {
+    const float d = std::pow(c.Alpha, power);
+    c.Red *= d;
+    c.Green *= d;
+    c.Blue *= d;
+  });
   UsesPremultipliedAlpha = true;
   PremultipliedAlphaPower = power;
   return true;
@@ -87,11 +72,14 @@ bool ZoBitmap::DivideColourByAlpha() {
   if (IsCompressed()) return false;
   if (!HasColourChannels(*this)) return true;
   const float power = PremultipliedAlphaPower;
-  ScaleColourByAlpha(*this, [power](float alpha) -> std::optional<float> {
-    const float d = std::pow(alpha, power);
+  TransformPixels(*this, [power](ZoRGBAHDR& c) {
+    const float d = std::pow(c.Alpha, power);
     // A colour multiplied by (nearly) zero cannot be recovered: it is left as stored.
-    if (d > kLuminanceEpsilon) return 1.0f / d;
-    return std::nullopt;
+    if (!(d > kLuminanceEpsilon)) return;
+    const float inverse = 1.0f / d;
+    c.Red *= inverse;
+    c.Green *= inverse;
+    c.Blue *= inverse;
   });
   UsesPremultipliedAlpha = false;
   PremultipliedAlphaPower = 1.0f;

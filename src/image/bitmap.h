@@ -315,6 +315,42 @@ class ZoBitmap {
   bool MultiplyColourByAlpha(float power);
   bool DivideColourByAlpha();
 
+  // Geometry, rotation and resampling (image/geometry.cpp, flip.cpp, quarter_turn.cpp,
+  // rotate.cpp, resize.cpp). Only uncompressed bitmaps are worked on; the palette, format,
+  // masks and flags stay, and only the pixel block and the size change.
+  // A bitmap holding the area (x, y, width, height) of rhs; empty for a negative size.
+  ZoBitmap(const ZoBitmap& rhs, std::int32_t x, std::int32_t y, std::int32_t width,
+           std::int32_t height);
+  // A bitmap holding rhs resampled to width x height; empty for a negative size.
+  ZoBitmap(const ZoBitmap& rhs, std::int32_t width, std::int32_t height, bool filtered);
+  // Keeps the area (x, y, width, height), its size clipped to the bitmap.
+  bool Crop(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+  // Copies this bitmap's area to (x, y) of another bitmap, converting the layout as needed.
+  bool Copy(ZoBitmap& destination, std::int32_t x, std::int32_t y, std::int32_t areaX = -1,
+            std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+            std::int32_t areaHeight = -1) const;
+  // Grows (Expand) or shrinks (Contract) the canvas; a negative count works at the left or top
+  // edge. New pixels are transparent black.
+  bool Expand(std::int32_t horizontalPixels, std::int32_t verticalPixels);
+  bool Contract(std::int32_t horizontalPixels, std::int32_t verticalPixels);
+  // Sets the size and writes colour to every pixel. False, with the bitmap unchanged, for an
+  // empty or DXT bitmap, a negative size or a block that cannot be allocated.
+  bool Fill(const ZoRGBA& colour, std::int32_t width, std::int32_t height);
+  bool Flip(std::int32_t areaX = -1, std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+            std::int32_t areaHeight = -1);
+  bool Mirror(std::int32_t areaX = -1, std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+              std::int32_t areaHeight = -1);
+  bool RotateClockwise();
+  bool RotateAntiClockwise();
+  // The bitmap becomes the areaWidth x areaHeight window (areaX, areaY) of its own frame,
+  // turned clockwise by angle radians about the centre of the whole bitmap.
+  bool Rotate(std::int32_t areaX, std::int32_t areaY, std::int32_t areaWidth,
+              std::int32_t areaHeight, float angle, bool filtered);
+  bool Resize(std::int32_t width, std::int32_t height, bool filtered);
+  // This bitmap receives source, which has its layout and palette, resampled to width x height.
+  bool ResizeFrom(std::int32_t width, std::int32_t height, bool filtered,
+                  const ZoBitmap& source);
+
   // File formats by extension. Names of kMaxFileNameLength characters or more match nothing.
   static ZoFileFormat FileFormat(const char16_t* fileName, std::uint32_t index);
   static bool CanOpen(const char16_t* fileName);

@@ -1,9 +1,10 @@
 // Conversion between the uncompressed pixel formats, and the dispatch of the DXT pairs.
 #include <cstdint>
-#include <utility>
 
-#include "image/hdr_luminance.h"
+#include "image/float_pixels.h"
 #include "image/operation_area.h"
+#include "image/pixel_block.h"
+#include "image/pixel_moves.h"
 
 namespace picta {
 namespace {
@@ -28,9 +29,8 @@ struct ZoConvertArea : ZoOperationArea {
 void ConvertRows(ZoConvertArea& area) {
   const ZoBitmap& source = *area.Bitmap;
   ZoBitmap& target = *area.Target;
-  const bool toHdr = area.TargetFormat == ZoBitmap::PIXEL_FORMAT_RGBA_HDR;
-  const bool toneMap = !toHdr && source.PixelFormatDescriptor.Format ==
-                                     ZoBitmap::PIXEL_FORMAT_RGBA_HDR &&
+  const bool toneMap = area.TargetFormat == ZoBitmap::PIXEL_FORMAT_RGBA &&
+                       source.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR &&
                        !(source.ExposurePoint == 0.5f && source.ExposureRange == 1.0f);
   const float point = source.ExposurePoint;
   const float scale = SpanScale(source.ExposureRange);
@@ -38,14 +38,12 @@ void ConvertRows(ZoConvertArea& area) {
     for (std::int32_t x = 0; x < source.Width; ++x) {
       const std::uint8_t* from = source.PixelAddress(x, y);
       std::uint8_t* to = target.PixelAddress(x, y);
-      if (toHdr) {
-        target.WritePixelHDR(to, source.ReadPixelHDR(from));
-      } else if (toneMap) {
+      if (toneMap) {
         ZoRGBAHDR c = source.ReadPixelHDR(from);
         c.ScaleToLuminance((Luminance(c) - point) * scale + 0.5f);
         target.WritePixel(to, ZoRGBA(c));
       } else {
-        target.WritePixel(to, source.ReadPixel(from));
+        MovePixel(source, from, target, to);
       }
     }
   }
@@ -97,8 +95,7 @@ bool ZoBitmap::Convert(ZoConversionQuality quality, ZoPixelFormat pixelFormat,
   areas.First().TargetFormat = pixelFormat;
   RunOperationAreas(areas, ConvertRows);
 
-  core_free(Pixels);
-  Pixels = std::exchange(target.Pixels, nullptr);
+  ReplacePixelBlock(*this, target);
   // Neither target is palettised.
   core_free(Palette);
   Palette = nullptr;

@@ -126,7 +126,10 @@ bool Compress(ZoBitmap& bitmap, ZoBitmap::ZoConversionQuality quality,
   const std::int64_t width = (static_cast<std::int64_t>(bitmap.Width) + 3) / 4 * 4;
   const std::int64_t height = (static_cast<std::int64_t>(bitmap.Height) + 3) / 4 * 4;
   if (width > INT32_MAX || height > INT32_MAX) return false;
-  if (width != bitmap.Width || height != bitmap.Height) return false;  // RESIZE PENDING
+  if ((width != bitmap.Width || height != bitmap.Height) &&
+      !bitmap.Resize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), true)) {
+    return false;
+  }
   if (bitmap.Width % 4 != 0 || bitmap.Height % 4 != 0) return false;
   ZoBitmap blocks;
   if (!blocks.Create(pixelFormat, -1, bitmap.Width, bitmap.Height)) return false;

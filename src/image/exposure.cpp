@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "image/hdr_luminance.h"
+#include "image/float_pixels.h"
 #include "image/operation_area.h"
 
 namespace picta {
@@ -103,19 +103,6 @@ bool RunOverBitmap(ZoBitmap& bitmap, const Record& fields, Worker&& worker) {
   static_cast<ZoOperationArea&>(first) = header;
   RunOperationAreas(areas, worker);
   return true;
-}
-
-// Calls visit(pixel) for every pixel on the calling thread, writing back what it leaves.
-template <class Visit>
-void TransformPixels(ZoBitmap& bitmap, Visit&& visit) {
-  for (std::int32_t y = 0; y < bitmap.Height; ++y) {
-    for (std::int32_t x = 0; x < bitmap.Width; ++x) {
-      std::uint8_t* address = bitmap.PixelAddress(x, y);
-      ZoRGBAHDR c = bitmap.ReadPixelHDR(address);
-      visit(c);
-      bitmap.WritePixelHDR(address, c);
-    }
-  }
 }
 
 // Reinhard and Devlin's photoreceptor model, with chromatic adaptation 1 and light adaptation

@@ -40,7 +40,8 @@ void StoreValue(std::uint8_t* address, std::uint32_t index, T value) {
 }  // namespace
 
 std::uint8_t* ZoBitmap::PixelAddress(std::int32_t x, std::int32_t y) const {
-  const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(x) + static_cast<std::ptrdiff_t>(y) * Width;
+  const std::ptrdiff_t index =
+      static_cast<std::ptrdiff_t>(x) + static_cast<std::ptrdiff_t>(y) * Width;
   return Pixels + index * (PixelFormatDescriptor.BitsPerPixel / 8);
 }
 

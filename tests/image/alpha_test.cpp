@@ -61,9 +61,9 @@ TEST(PremultipliedAlpha, DivisionUndoesTheMultiplication) {
   EXPECT_TRUE(hdr.UsesPremultipliedAlpha);
   EXPECT_EQ(hdr.PremultipliedAlphaPower, 1.0f);
   EXPECT_EQ(hdr.PixelHDR(1, 0), ZoRGBAHDR(0.0f, 0.0f, 0.0f, 0.0f));
-  const std::vector<std::uint8_t> once = PixelBytes(hdr);
+  const std::vector<std::uint8_t> once = BlockBytes(hdr);
   ASSERT_TRUE(hdr.MultiplyColourByAlpha(1.0f));
-  EXPECT_EQ(PixelBytes(hdr), once);
+  EXPECT_EQ(BlockBytes(hdr), once);
 
   ASSERT_TRUE(hdr.DivideColourByAlpha());
   EXPECT_FALSE(hdr.UsesPremultipliedAlpha);

@@ -46,7 +46,7 @@ inline ZoBitmap MakeGradient(std::int32_t width, std::int32_t height) {
   });
 }
 
-inline std::vector<std::uint8_t> PixelBytes(const ZoBitmap& bitmap) {
+inline std::vector<std::uint8_t> BlockBytes(const ZoBitmap& bitmap) {
   if (bitmap.Pixels == nullptr) return {};
   return {bitmap.Pixels, bitmap.Pixels + bitmap.NumPixelBytes()};
 }

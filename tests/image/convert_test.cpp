@@ -8,6 +8,7 @@
 
 #include "conversion_fixtures.h"
 #include "image/bitmap.h"
+#include "support/test_bitmaps.h"
 
 namespace picta::test {
 namespace {
@@ -67,7 +68,7 @@ ZoBitmap MakeSource(Source source) {
   return b;
 }
 
-struct Layout {
+struct Descriptor {
   ZoBitmap::ZoPixelFormat format;
   std::uint32_t bits, red, green, blue, alpha;
 };
@@ -75,9 +76,9 @@ struct Layout {
 struct ConvertCase {
   const char* name;
   Source source;
-  Layout target;  // as asked
+  Descriptor target;  // as asked
   bool converted;
-  Layout result;  // the descriptor afterwards, when converted
+  Descriptor result;  // afterwards, when converted
   bool usesAlpha;
 };
 
@@ -87,13 +88,13 @@ constexpr auto PAL = ZoBitmap::PIXEL_FORMAT_RGBA_PALETTISED;
 constexpr auto DXT1 = ZoBitmap::PIXEL_FORMAT_DXT1;
 constexpr auto DXT5 = ZoBitmap::PIXEL_FORMAT_DXT5;
 constexpr auto UNKNOWN = ZoBitmap::PIXEL_FORMAT_UNKNOWN;
-constexpr Layout kRgba32{RGBA, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
-constexpr Layout kRgba24{RGBA, 24, 0xFF0000, 0xFF00, 0xFF, 0};
-constexpr Layout kRgba16{RGBA, 16, 0x7C00, 0x3E0, 0x1F, 0x8000};
-constexpr Layout kHdr64{HDR, 64, 0, 1, 2, 3};
-constexpr Layout kHdr128{HDR, 128, 2, 1, 0, 3};
-constexpr Layout kDefault{RGBA, D, D, D, D, D};
-constexpr Layout kNone{UNKNOWN, 0, 0, 0, 0, 0};
+constexpr Descriptor kRgba32{RGBA, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+constexpr Descriptor kRgba24{RGBA, 24, 0xFF0000, 0xFF00, 0xFF, 0};
+constexpr Descriptor kRgba16{RGBA, 16, 0x7C00, 0x3E0, 0x1F, 0x8000};
+constexpr Descriptor kHdr64{HDR, 64, 0, 1, 2, 3};
+constexpr Descriptor kHdr128{HDR, 128, 2, 1, 0, 3};
+constexpr Descriptor kDefault{RGBA, D, D, D, D, D};
+constexpr Descriptor kNone{UNKNOWN, 0, 0, 0, 0, 0};
 
 const ConvertCase kConvertCases[] = {
     {"32 to defaults", Source::Rgba32, kDefault, true, kRgba32, true},
@@ -139,14 +140,14 @@ TEST(Convert, EveryPairGivesItsLayoutOrLeavesTheBitmapUnchanged) {
     ZoBitmap bitmap = MakeSource(c.source);
     const ZoBitmap before(bitmap);
     const std::uint8_t* block = bitmap.Pixels;
-    const Layout& t = c.target;
+    const Descriptor& t = c.target;
     ASSERT_EQ(bitmap.Convert(ZoBitmap::QUALITY_HIGH, t.format, t.bits, t.red, t.green, t.blue,
                              t.alpha),
               c.converted);
     const ZoBitmap::ZoPixelFormatDescriptor& d = bitmap.PixelFormatDescriptor;
     if (!c.converted) {
       EXPECT_EQ(bitmap.Pixels, block);
-      EXPECT_EQ(PixelBytes(bitmap), PixelBytes(before));
+      EXPECT_EQ(BlockBytes(bitmap), BlockBytes(before));
       EXPECT_EQ(d.Format, before.PixelFormatDescriptor.Format);
       EXPECT_EQ(d.BitsPerPixel, before.PixelFormatDescriptor.BitsPerPixel);
       EXPECT_EQ(d.AlphaMask, before.PixelFormatDescriptor.AlphaMask);
@@ -163,6 +164,37 @@ TEST(Convert, EveryPairGivesItsLayoutOrLeavesTheBitmapUnchanged) {
     EXPECT_EQ(bitmap.Palette, nullptr);
     EXPECT_EQ(bitmap.NumPixelBytes(), 16 * static_cast<std::int64_t>(c.result.bits) / 8);
   }
+}
+
+// Between the uncompressed layouts every pixel goes through the accessors: as floats from an
+// HDR source, as bytes otherwise, in any number of slices.
+TEST(Convert, MovesEveryPixelThroughTheAccessors) {
+  for (const Layout& from : kLayouts) {
+    for (const Layout& to : kLayouts) {
+      if (to.format == PAL || (from.format == PAL && to.format == HDR)) continue;
+      SCOPED_TRACE(testing::Message() << from.name << " to " << to.name);
+      const ZoBitmap source = PatternBitmap(from, 7, 33);
+      ZoBitmap want;
+      ASSERT_TRUE(want.Create(to.format, to.bitsPerPixel, 7, 33, to.red, to.green, to.blue,
+                              to.alpha));
+      for (std::int32_t y = 0; y < 33; ++y) {
+        for (std::int32_t x = 0; x < 7; ++x) {
+          if (from.format == HDR) {
+            want.PixelHDR(x, y, source.PixelHDR(x, y));
+          } else {
+            want.Pixel(x, y, source.Pixel(x, y));
+          }
+        }
+      }
+      const ZoBitmap got = SameWithOneAndSixteenThreads(source, [&](ZoBitmap& b) {
+        return b.Convert(ZoBitmap::QUALITY_LOW, to.format, to.bitsPerPixel, to.red, to.green,
+                         to.blue, to.alpha);
+      });
+      EXPECT_TRUE(SamePixels(got, want));
+      EXPECT_EQ(got.PixelFormatDescriptor.StandardLayout, want.PixelFormatDescriptor.StandardLayout);
+    }
+  }
+  ZoBitmap::MaxThreads(16, true);
 }
 
 TEST(Convert, SameLayoutKeepsTheBlock) {
@@ -220,7 +252,7 @@ TEST(Convert, EveryByteSurvivesHalfFloats) {
     EXPECT_EQ(halves[3], half(want.Alpha).bits());
   }
   ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_HIGH, RGBA));
-  EXPECT_EQ(PixelBytes(bitmap), PixelBytes(source));
+  EXPECT_EQ(BlockBytes(bitmap), BlockBytes(source));
 }
 
 ZoBitmap Greys(std::vector<float> luminances) {

@@ -139,12 +139,13 @@ std::vector<std::uint8_t> CompressedWith(std::uint32_t threads, const ZoBitmap& 
   ZoBitmap::MaxThreads(threads, false);
   ZoBitmap bitmap(source);
   EXPECT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_MEDIUM, format));
-  return PixelBytes(bitmap);
+  return BlockBytes(bitmap);
 }
 
 TEST_F(DxtTest, BlocksDoNotDependOnTheThreads) {
-  // 60 rows run on the calling thread, 64 and more in slices of whole block rows.
-  for (std::int32_t height : {60, 64, 68, 200}) {
+  // 60 rows run on the calling thread, 64 and more in slices of whole block rows; 63 rows
+  // become 64.
+  for (std::int32_t height : {60, 63, 64, 68, 200}) {
     SCOPED_TRACE(height);
     const ZoBitmap source = MakeGradient(256, height);
     for (auto format : {ZoBitmap::PIXEL_FORMAT_DXT1, ZoBitmap::PIXEL_FORMAT_DXT5}) {
@@ -153,6 +154,19 @@ TEST_F(DxtTest, BlocksDoNotDependOnTheThreads) {
       EXPECT_EQ(CompressedWith(3, source, format), one);
     }
   }
+}
+
+TEST_F(DxtTest, ResizesToWholeBlocksFirst) {
+  ZoBitmap bitmap = MakeRgba(10, 6, [](std::int32_t x, std::int32_t) {
+    return ZoRGBA(static_cast<std::uint8_t>(x * 20), 80, 160, 255);
+  });
+  ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_LOW, ZoBitmap::PIXEL_FORMAT_DXT1));
+  EXPECT_EQ(bitmap.Width, 12);
+  EXPECT_EQ(bitmap.Height, 8);
+  EXPECT_EQ(bitmap.NumPixelBytes(), 48);
+  ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_HIGH, RGBA));
+  EXPECT_LT(bitmap.Pixel(0, 0).Red, bitmap.Pixel(11, 7).Red);
+  EXPECT_NEAR(bitmap.Pixel(5, 4).Blue, 160, 8);
 }
 
 TEST_F(DxtTest, DecodingWithoutAllBlocksIsRefused) {

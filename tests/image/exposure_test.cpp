@@ -103,10 +103,10 @@ TEST(NormaliseExposure, NeverDividesByAnEmptySpan) {
 
 TEST(Expose, RefusesBitmapsThatAreNotHdr) {
   ZoBitmap bytes = MakeRgba(2, 2, [](std::int32_t, std::int32_t) { return ZoRGBA(9, 9, 9, 9); });
-  const std::vector<std::uint8_t> before = PixelBytes(bytes);
+  const std::vector<std::uint8_t> before = BlockBytes(bytes);
   EXPECT_FALSE(bytes.Expose(ZoBitmap::EXPOSURE_NORMALISE, 0.0f, 0.0f, 0.0f, 0.0f, false,
                             ZoBitmap::PIXEL_FORMAT_RGBA));
-  EXPECT_EQ(PixelBytes(bytes), before);
+  EXPECT_EQ(BlockBytes(bytes), before);
 }
 
 TEST(Expose, ClampTruncatesIntoBytes) {
@@ -162,7 +162,7 @@ TEST(Expose, EveryMethodGivesFiniteColourAndKeepsAlpha) {
         ZoBitmap other(source);
         ASSERT_TRUE(other.Expose(method, p0, 5.0f, -3.0f, 9.0f, true,
                                  ZoBitmap::PIXEL_FORMAT_UNKNOWN, 128, 2, 1, 0, 3));
-        EXPECT_EQ(PixelBytes(other), PixelBytes(hdr));
+        EXPECT_EQ(BlockBytes(other), BlockBytes(hdr));
         EXPECT_EQ(hdr.ExposurePoint, 0.5f);
         EXPECT_EQ(hdr.ExposureRange, 1.0f);
         for (std::int32_t x = 0; x < hdr.Width; ++x) {
@@ -188,6 +188,15 @@ TEST(Expose, BrighterInputStaysBrighter) {
       EXPECT_LT(hdr.Pixel(x - 1, 0).Green, hdr.Pixel(x, 0).Green);
     }
   }
+}
+
+TEST(Expose, KeepsTheToneMappingWhenTheConversionFails) {
+  ZoBitmap hdr = Greys({0.5f, 4.5f});
+  EXPECT_FALSE(hdr.Expose(ZoBitmap::EXPOSURE_NORMALISE, 0.0f, 0.0f, 0.0f, 0.0f, false,
+                          ZoBitmap::PIXEL_FORMAT_RGBA, 12));
+  EXPECT_EQ(hdr.PixelFormatDescriptor.Format, ZoBitmap::PIXEL_FORMAT_RGBA_HDR);
+  EXPECT_NEAR(hdr.PixelHDR(1, 0).Green, 1.0f, 1e-6f);
+  EXPECT_EQ(hdr.ExposureRange, 1.0f);
 }
 
 TEST(Expose, DefaultBitsMakeHalfFloats) {

@@ -1,7 +1,9 @@
-// The luminance that conversion and exposure measure, and the guard on the spans they map.
+// What the operations on float colour share: the luminance they measure, the guard on the
+// spans they map, and a pass over every pixel.
 #pragma once
 
 #include <bit>
+#include <cstdint>
 
 #include "image/bitmap.h"
 
@@ -19,5 +21,19 @@ inline float Luminance(const ZoBitmap::ZoRGBAHDR& c) {
 // The factor that maps a luminance span onto 1. A span of (nearly) zero, as an image of a
 // single luminance has, maps with 1, so that it never turns the pixels into infinities or NaN.
 inline float SpanScale(float span) { return span > kLuminanceEpsilon ? 1.0f / span : 1.0f; }
+
+// Calls visit(colour) for every pixel on the calling thread and writes back what it leaves;
+// a colour left alone is stored again exactly as it was.
+template <class Visit>
+void TransformPixels(ZoBitmap& bitmap, Visit&& visit) {
+  for (std::int32_t y = 0; y < bitmap.Height; ++y) {
+    for (std::int32_t x = 0; x < bitmap.Width; ++x) {
+      std::uint8_t* address = bitmap.PixelAddress(x, y);
+      ZoBitmap::ZoRGBAHDR c = bitmap.ReadPixelHDR(address);
+      visit(c);
+      bitmap.WritePixelHDR(address, c);
+    }
+  }
+}
 
 }  // namespace picta

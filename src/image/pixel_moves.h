@@ -1,0 +1,68 @@
+// Moving colours between pixels: when bytes may be copied as they are, and how a colour goes
+// through the accessors otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "image/bitmap.h"
+
+namespace picta {
+
+inline constexpr std::size_t kPaletteBytes = 256 * sizeof(ZoBitmap::ZoRGBA);
+
+// Both bitmaps store a pixel the same way, so rows can be copied as bytes; palettised
+// bitmaps also need equal palettes, since an index means a colour only through its palette.
+bool SameLayout(const ZoBitmap& a, const ZoBitmap& b);
+
+// Reading a pixel and writing it back through the accessors gives the same bytes, so a fast
+// path may move the bytes themselves.
+inline bool MovesAsBytes(const ZoBitmap& bitmap) {
+  return bitmap.PixelFormatDescriptor.StandardLayout;
+}
+
+// Moves one colour from a pixel of source to a pixel of target through the accessors: as
+// floats when source is HDR, so that nothing is cut, else as bytes (a palettised target takes
+// the nearest entry of its palette).
+inline void MovePixel(const ZoBitmap& source, const std::uint8_t* from, ZoBitmap& target,
+                      std::uint8_t* to) {
+  if (source.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR) {
+    target.WritePixelHDR(to, source.ReadPixelHDR(from));
+  } else {
+    target.WritePixel(to, source.ReadPixel(from));
+  }
+}
+
+// The colour of a standard 32-bit pixel exactly as ReadPixelHDR gives it, from a table.
+class ZoStandardColours {
+ public:
+  ZoStandardColours() : floats_(Table()) {}
+  ZoBitmap::ZoRGBAHDR operator()(const ZoBitmap&, const std::uint8_t* pixel) const {
+    return ZoBitmap::ZoRGBAHDR(floats_[pixel[2]], floats_[pixel[1]], floats_[pixel[0]],
+                               floats_[pixel[3]]);
+  }
+
+ private:
+  // Each byte's float.
+  static const float* Table();
+  const float* floats_;
+};
+
+// The colour of any pixel, through ReadPixelHDR.
+struct ZoAccessorColours {
+  ZoBitmap::ZoRGBAHDR operator()(const ZoBitmap& source, const std::uint8_t* pixel) const {
+    return source.ReadPixelHDR(pixel);
+  }
+};
+
+// The 32-bit layout whose pixel is exactly a ZoRGBA.
+inline bool IsStandardRgba(const ZoBitmap& bitmap) {
+  return MovesAsBytes(bitmap) && bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA;
+}
+
+// Bytes of one pixel of an uncompressed bitmap.
+inline std::int32_t PixelBytes(const ZoBitmap& bitmap) {
+  return bitmap.PixelFormatDescriptor.BitsPerPixel / 8;
+}
+
+}  // namespace picta
