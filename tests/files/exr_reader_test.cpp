@@ -8,6 +8,7 @@
 #include "core/conversion.h"
 #include "image/bitmap.h"
 #include "support/decoder_fixtures.h"
+#include "support/scratch_folder.h"
 
 namespace picta {
 namespace {
@@ -28,10 +29,9 @@ void WriteExr(const std::string& path, const Imath::Box2i& window) {
 
 class LoadEXR : public ::testing::Test {
  protected:
-  void TearDown() override { std::remove(path_.c_str()); }
-  // ctest runs each test in a process of its own, side by side.
-  std::string path_ = ::testing::TempDir() +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".exr";
+  // Tests run side by side, also from other builds: each gets a folder of its own.
+  picta::test::ScratchFolder folder_;
+  std::string path_ = folder_.Path("image.exr");
 };
 
 TEST_F(LoadEXR, DataWindowCornerBecomesTheFirstPixel) {

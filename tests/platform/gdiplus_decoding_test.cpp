@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/decoder_fixtures.h"
+#include "support/scratch_folder.h"
 
 namespace picta::test {
 namespace {
@@ -122,7 +123,8 @@ TEST(GdiplusDecoding, TopDownBmpKeepsItsRowOrder) {
   std::vector<std::uint8_t> rows(bytes.begin() + 54, bytes.end());
   std::copy(rows.begin() + 12, rows.begin() + 24, bytes.begin() + 54);
   std::copy(rows.begin(), rows.begin() + 12, bytes.begin() + 66);
-  const std::string path = ::testing::TempDir() + "top_down.bmp";
+  const ScratchFolder folder;
+  const std::string path = folder.Path("top_down.bmp");
   WriteBytes(path, bytes);
   const Decoded top = DecodeWithLayer(path);
   const Decoded bottom = DecodeWithLayer(DataPath("bgr24.bmp"));
@@ -147,7 +149,8 @@ std::vector<std::uint8_t> Rle4Bmp() {
 }
 
 TEST(GdiplusDecoding, Rle4RunsDeltasAndSkippedPixels) {
-  const std::string path = ::testing::TempDir() + "rle4.bmp";
+  const ScratchFolder folder;
+  const std::string path = folder.Path("rle4.bmp");
   WriteBytes(path, Rle4Bmp());
   const Decoded d = DecodeWithLayer(path);
   std::remove(path.c_str());
@@ -188,7 +191,8 @@ TEST(GdiplusDecoding, MissingUnknownAndNonRegularFilesFail) {
 // Every prefix of every fixture either decodes to the full size or fails; none may read
 // outside what it was given (the sanitizer build checks that).
 TEST(GdiplusDecoding, EveryPrefixDecodesOrFailsCleanly) {
-  const std::string path = ::testing::TempDir() + "prefix";
+  const ScratchFolder folder;
+  const std::string path = folder.Path("prefix");
   for (const char* name : {"rgba_4x2.png", "palette_transparent.png", "interlaced.gif",
                            "transparent.gif", "bgr24.bmp", "core.bmp", "palette8.bmp",
                            "rle8.bmp", "bitfields_alpha.bmp", "rgb565.bmp", "photo.jpg",
@@ -254,7 +258,9 @@ TEST(GdiplusDecoding, HostileBmpHeadersFail) {
   wide_mask.insert(wide_mask.end(), {0, 0, 0, 0});
   cases.push_back({"16-bit mask wider than the pixel", wide_mask});
 
-  const std::string path = ::testing::TempDir() + "hostile.bmp";
+  const ScratchFolder folder;
+
+  const std::string path = folder.Path("hostile.bmp");
   for (const Hostile& c : cases) {
     WriteBytes(path, c.bytes);
     EXPECT_NE(DecodeWithLayer(path).status, gdiplus::Ok) << c.what;
