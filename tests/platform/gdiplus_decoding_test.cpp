@@ -259,7 +259,6 @@ TEST(GdiplusDecoding, HostileBmpHeadersFail) {
   cases.push_back({"16-bit mask wider than the pixel", wide_mask});
 
   const ScratchFolder folder;
-
   const std::string path = folder.Path("hostile.bmp");
   for (const Hostile& c : cases) {
     WriteBytes(path, c.bytes);
