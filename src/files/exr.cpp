@@ -2,13 +2,13 @@
 #include <ImfRgbaFile.h>
 #include <ImfThreading.h>
 
-#include "files/native_file_name.h"
+#include "core/native_file_name.h"
 #include "image/bitmap.h"
 
 namespace picta {
 
 bool ZoBitmap::LoadEXR(const char16_t* fileName, bool) {
-  const std::optional<std::string> path = NativeFileName(fileName);
+  const std::optional<std::string> path = basalt::ResolvedNativeFileName(fileName);
   if (!path) return false;
   try {
     Imf::RgbaInputFile file(path->c_str(), Imf::globalThreadCount());

@@ -3,7 +3,7 @@
 
 #include <cstdarg>
 
-#include "files/native_file_name.h"
+#include "core/native_file_name.h"
 #include "image/bitmap.h"
 
 namespace picta {
@@ -33,7 +33,7 @@ bool HasUnassociatedAlpha(TIFF* tiff) {
 }  // namespace
 
 bool ZoBitmap::LoadTIFF(const char16_t* fileName, bool) {
-  const std::optional<std::string> path = NativeFileName(fileName);
+  const std::optional<std::string> path = basalt::ResolvedNativeFileName(fileName);
   if (!path) return false;
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options == nullptr) return false;
