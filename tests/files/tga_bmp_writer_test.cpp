@@ -9,11 +9,13 @@
 #include "image/bitmap.h"
 #include "support/fixtures.h"
 #include "support/scratch_folder.h"
+#include "support/writer_fixtures.h"
 
 namespace {
 
 using picta::ZoBitmap;
 using RGBA = ZoBitmap::ZoRGBA;
+using picta::test::Gradient;
 
 std::vector<std::uint8_t> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,22 +25,6 @@ std::vector<std::uint8_t> FileBytes(const std::string& path) {
 std::uint32_t At16(const std::vector<std::uint8_t>& b, std::size_t o) { return b[o] | b[o + 1] << 8; }
 std::uint32_t At32(const std::vector<std::uint8_t>& b, std::size_t o) {
   return At16(b, o) | At16(b, o + 2) << 16;
-}
-
-ZoBitmap Gradient(ZoBitmap::ZoPixelFormat format, std::int32_t bits, std::int32_t w,
-                  std::int32_t h) {
-  ZoBitmap b;
-  EXPECT_TRUE(b.Create(format, bits, w, h));
-  if (b.Palette != nullptr) {
-    for (int i = 0; i < 256; ++i) b.Palette[i] = RGBA(i, 255 - i, i / 2, 200);
-  }
-  for (std::int32_t y = 0; y < h; ++y) {
-    for (std::int32_t x = 0; x < w; ++x) {
-      b.Pixel(x, y, RGBA(static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 50),
-                         static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(255 - x)));
-    }
-  }
-  return b;
 }
 
 class Writer : public testing::Test {
@@ -205,9 +191,14 @@ TEST_P(WritableFormat, RoundTripAndBadPath) {
   const std::u16string path = picta::test::WidePath(folder.Path(std::string("x.") + GetParam()));
   ASSERT_TRUE(source.Save(path.c_str(), 1.0f, ZoBitmap::FILE_FORMAT_UNKNOWN, false));
   ZoBitmap back;
-  const auto bytes = FileBytes(folder.Path(std::string("x.") + GetParam()));
-  ASSERT_TRUE(back.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                        ZoBitmap::FileFormat(path.c_str(), 0), false));
+  // Read takes memory blocks of the formats with readers of our own; the rest load by name.
+  const ZoBitmap::ZoFileFormat format = ZoBitmap::FileFormat(path.c_str(), 0);
+  if (format == ZoBitmap::FILE_FORMAT_TGA || format == ZoBitmap::FILE_FORMAT_BMP) {
+    const auto bytes = FileBytes(folder.Path(std::string("x.") + GetParam()));
+    ASSERT_TRUE(back.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()), format, false));
+  } else {
+    ASSERT_TRUE(back.Load(path.c_str(), false));
+  }
   for (std::int32_t y = 0; y < 4; ++y) {
     for (std::int32_t x = 0; x < 6; ++x) ASSERT_EQ(back.Pixel(x, y), source.Pixel(x, y));
   }
@@ -216,6 +207,7 @@ TEST_P(WritableFormat, RoundTripAndBadPath) {
   EXPECT_FALSE(source.Save(bad.c_str(), 1.0f, ZoBitmap::FILE_FORMAT_UNKNOWN, false));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WritableFormat, testing::Values("tga", "bmp"));
+INSTANTIATE_TEST_SUITE_P(Formats, WritableFormat,
+                         testing::Values("tga", "bmp", "png", "tif", "exr"));
 
 }  // namespace
