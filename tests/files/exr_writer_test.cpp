@@ -2,13 +2,11 @@
 #include <ImfRgbaFile.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "image/bitmap.h"
-#include "support/fixtures.h"
-#include "support/scratch_folder.h"
+#include "support/writer_fixtures.h"
 
 namespace picta {
 namespace {
@@ -18,12 +16,7 @@ using HDR = ZoBitmap::ZoRGBAHDR;
 // Values that half floats hold exactly, beyond 0..1 as well.
 HDR Sample(std::int32_t x, std::int32_t y) { return HDR(x * 0.25f, -y * 0.5f, 3.0f, 1.0f - x * 0.125f); }
 
-class SaveEXR : public testing::Test {
- protected:
-  std::u16string Target(const std::string& name) const { return test::WidePath(folder_.Path(name)); }
-  std::string Native(const std::string& name) const { return folder_.Path(name); }
-  test::ScratchFolder folder_;
-};
+using SaveEXR = test::WriterTest;
 
 TEST_F(SaveEXR, HalfRgbaWithPizFromTheOrigin) {
   ZoBitmap source;
@@ -87,19 +80,6 @@ TEST_F(SaveEXR, PalettisedBitmapsAreWidenedThroughRgba) {
   ZoBitmap back;
   ASSERT_TRUE(back.Load(Target("m.exr").c_str(), false));
   EXPECT_EQ(back.Pixel(1, 0), mapped.Palette[3]);
-}
-
-TEST_F(SaveEXR, FailuresAreFalseNotExceptions) {
-  ZoBitmap dxt;
-  ASSERT_TRUE(dxt.Create(ZoBitmap::PIXEL_FORMAT_DXT3, -1, 4, 4));
-  EXPECT_FALSE(dxt.SaveEXR(Target("d.exr").c_str()));
-  EXPECT_FALSE(std::filesystem::exists(Native("d.exr")));
-  ZoBitmap plain;
-  ASSERT_TRUE(plain.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 2, 2));
-  bool saved = true;
-  EXPECT_NO_THROW(saved = plain.Save(Target("missing/x.exr").c_str(), 1.0f,
-                                     ZoBitmap::FILE_FORMAT_EXR, false));
-  EXPECT_FALSE(saved);
 }
 
 }  // namespace

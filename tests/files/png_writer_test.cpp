@@ -3,14 +3,11 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "image/bitmap.h"
 #include "support/decoder_fixtures.h"
-#include "support/fixtures.h"
-#include "support/scratch_folder.h"
 #include "support/writer_fixtures.h"
 
 namespace picta {
@@ -86,12 +83,7 @@ const std::vector<Text> kTexts = {{PNG_TEXT_COMPRESSION_NONE, "Title", "PNG imag
                                   {PNG_TEXT_COMPRESSION_NONE, "Author", "Unknown"},
                                   {PNG_TEXT_COMPRESSION_zTXt, "Description", "Unknown bitmap content"}};
 
-class SavePNG : public testing::Test {
- protected:
-  std::u16string Target(const std::string& name) const { return test::WidePath(folder_.Path(name)); }
-  std::string Native(const std::string& name) const { return folder_.Path(name); }
-  test::ScratchFolder folder_;
-};
+using SavePNG = test::WriterTest;
 
 TEST_F(SavePNG, LayoutByPixelFormat) {
   struct Case {
@@ -177,16 +169,8 @@ TEST_F(SavePNG, PremultipliedColourIsDividedInTheFileOnly) {
   EXPECT_EQ(std::vector<int>(p + 4, p + 8), (std::vector<int>{240, 120, 60, 255}));
 }
 
-TEST_F(SavePNG, RefusalsAndLibraryErrorsGiveFalse) {
-  ZoBitmap dxt;
-  ASSERT_TRUE(dxt.Create(ZoBitmap::PIXEL_FORMAT_DXT5, -1, 4, 4));
-  EXPECT_FALSE(dxt.SavePNG(Target("d.png").c_str()));
-  EXPECT_FALSE(std::filesystem::exists(Native("d.png")));
-  EXPECT_FALSE(ZoBitmap().SavePNG(Target("e.png").c_str()));
-  EXPECT_FALSE(std::filesystem::exists(Native("e.png")));
-  const ZoBitmap small = test::Gradient(ZoBitmap::PIXEL_FORMAT_RGBA, 24, 2, 2);
-  EXPECT_FALSE(small.SavePNG(Target("missing/x.png").c_str()));
-  // Wider than libpng accepts: its error comes back through the error return, with every
+TEST_F(SavePNG, LibraryErrorsComeBackAsFalse) {
+  // Wider than libpng accepts: its error returns through the error return, with every
   // structure released (the sanitizer build checks for leaks).
   const ZoBitmap wide = test::Gradient(ZoBitmap::PIXEL_FORMAT_RGBA, 24, 1000001, 1);
   ASSERT_TRUE(wide.IsValid());

@@ -27,12 +27,7 @@ std::uint32_t At32(const std::vector<std::uint8_t>& b, std::size_t o) {
   return At16(b, o) | At16(b, o + 2) << 16;
 }
 
-class Writer : public testing::Test {
- protected:
-  std::u16string Target(const std::string& name) { return picta::test::WidePath(folder_.Path(name)); }
-  std::string Native(const std::string& name) { return folder_.Path(name); }
-  picta::test::ScratchFolder folder_;
-};
+using Writer = picta::test::WriterTest;
 
 TEST_F(Writer, TgaHeaderAndLayoutByDepth) {
   struct Case {
@@ -169,9 +164,12 @@ TEST_F(Writer, RefusalsLeaveNoFile) {
   };
   const Case cases[] = {
       {&dxt, "d.tga", ZoBitmap::FILE_FORMAT_UNKNOWN}, {&dxt, "d.bmp", ZoBitmap::FILE_FORMAT_UNKNOWN},
+      {&dxt, "d.png", ZoBitmap::FILE_FORMAT_UNKNOWN}, {&dxt, "d.tif", ZoBitmap::FILE_FORMAT_UNKNOWN},
+      {&dxt, "d.exr", ZoBitmap::FILE_FORMAT_UNKNOWN},
       {&plain, "p.gif", ZoBitmap::FILE_FORMAT_UNKNOWN}, {&plain, "p.png", ZoBitmap::FILE_FORMAT_GIF},
       {&plain, "p.cr2", ZoBitmap::FILE_FORMAT_UNKNOWN}, {&plain, "p.xyz", ZoBitmap::FILE_FORMAT_UNKNOWN},
-      {&empty, "e.tga", ZoBitmap::FILE_FORMAT_UNKNOWN},
+      {&empty, "e.tga", ZoBitmap::FILE_FORMAT_UNKNOWN}, {&empty, "e.png", ZoBitmap::FILE_FORMAT_UNKNOWN},
+      {&empty, "e.tif", ZoBitmap::FILE_FORMAT_UNKNOWN}, {&empty, "e.exr", ZoBitmap::FILE_FORMAT_UNKNOWN},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(c.bitmap->Save(Target(c.name).c_str(), 1.0f, c.format, false)) << c.name;
@@ -182,7 +180,7 @@ TEST_F(Writer, RefusalsLeaveNoFile) {
   EXPECT_FALSE(std::filesystem::exists(Native("w.tga")));
 }
 
-// Every writable format so far: a round trip, and a target that cannot be created.
+// Every writable format: a round trip, and targets that cannot be written.
 class WritableFormat : public testing::TestWithParam<const char*> {};
 
 TEST_P(WritableFormat, RoundTripAndBadPath) {
@@ -205,6 +203,11 @@ TEST_P(WritableFormat, RoundTripAndBadPath) {
   const std::u16string bad =
       picta::test::WidePath(folder.Path(std::string("missing/x.") + GetParam()));
   EXPECT_FALSE(source.Save(bad.c_str(), 1.0f, ZoBitmap::FILE_FORMAT_UNKNOWN, false));
+  // Only regular files are written.
+  const std::string directory = folder.Path(std::string("folder.") + GetParam());
+  ASSERT_TRUE(std::filesystem::create_directory(directory));
+  EXPECT_FALSE(source.Save(picta::test::WidePath(directory).c_str(), 1.0f,
+                           ZoBitmap::FILE_FORMAT_UNKNOWN, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WritableFormat,

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "image/bitmap.h"
 #include "support/decoder_fixtures.h"
-#include "support/fixtures.h"
-#include "support/scratch_folder.h"
 #include "support/writer_fixtures.h"
 
 namespace picta {
@@ -27,12 +24,7 @@ std::vector<std::uint32_t> TagNumbers(const std::vector<std::uint8_t>& file) {
   return tags;
 }
 
-class SaveTIFF : public testing::Test {
- protected:
-  std::u16string Target(const std::string& name) const { return test::WidePath(folder_.Path(name)); }
-  std::string Native(const std::string& name) const { return folder_.Path(name); }
-  test::ScratchFolder folder_;
-};
+using SaveTIFF = test::WriterTest;
 
 TEST_F(SaveTIFF, TagsAndOneLzwStripOfStraightRgba) {
   const ZoBitmap source = test::Gradient(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 5, 3);
@@ -46,35 +38,30 @@ TEST_F(SaveTIFF, TagsAndOneLzwStripOfStraightRgba) {
   TIFF* tiff = TIFFOpen(Native("a.tif").c_str(), "r");
   TIFFSetWarningHandler(warnings);
   ASSERT_NE(tiff, nullptr);
-  std::uint32_t width = 0, height = 0, rowsPerStrip = 0;
-  std::uint16_t bits = 0, samples = 0, compression = 0, photometric = 0, fillOrder = 0,
-                planar = 0, unit = 0;
-  float xResolution = 0, yResolution = 0;
-  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width), 1);
-  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height), 1);
-  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits), 1);
-  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples), 1);
-  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip), 1);
-  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression), 1);
-  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric), 1);
-  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_FILLORDER, &fillOrder), 1);
-  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_PLANARCONFIG, &planar), 1);
-  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xResolution), 1);
-  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &yResolution), 1);
-  EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &unit), 1);
-  EXPECT_EQ(width, 5u);
-  EXPECT_EQ(height, 3u);
-  EXPECT_EQ(bits, 8);
-  EXPECT_EQ(samples, 4);
-  EXPECT_EQ(rowsPerStrip, 3u);
+  // Each tag in the type that libtiff hands it out as.
+  const auto value = [tiff]<class T>(std::uint32_t tag, T) {
+    T got{};
+    EXPECT_EQ(TIFFGetField(tiff, tag, &got), 1) << tag;
+    return got;
+  };
+  EXPECT_EQ(value(TIFFTAG_IMAGEWIDTH, std::uint32_t{}), 5u);
+  EXPECT_EQ(value(TIFFTAG_IMAGELENGTH, std::uint32_t{}), 3u);
+  EXPECT_EQ(value(TIFFTAG_ROWSPERSTRIP, std::uint32_t{}), 3u);
   EXPECT_EQ(TIFFNumberOfStrips(tiff), 1u);
-  EXPECT_EQ(compression, COMPRESSION_LZW);
-  EXPECT_EQ(photometric, PHOTOMETRIC_RGB);
-  EXPECT_EQ(fillOrder, FILLORDER_MSB2LSB);
-  EXPECT_EQ(planar, PLANARCONFIG_CONTIG);
-  EXPECT_EQ(xResolution, 150.0f);
-  EXPECT_EQ(yResolution, 150.0f);
-  EXPECT_EQ(unit, RESUNIT_INCH);
+  struct Short {
+    std::uint32_t tag;
+    std::uint16_t expected;
+  };
+  for (const Short& s : {Short{TIFFTAG_BITSPERSAMPLE, 8}, Short{TIFFTAG_SAMPLESPERPIXEL, 4},
+                         Short{TIFFTAG_COMPRESSION, COMPRESSION_LZW},
+                         Short{TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB},
+                         Short{TIFFTAG_FILLORDER, FILLORDER_MSB2LSB},
+                         Short{TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG},
+                         Short{TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH}}) {
+    EXPECT_EQ(value(s.tag, std::uint16_t{}), s.expected) << s.tag;
+  }
+  EXPECT_EQ(value(TIFFTAG_XRESOLUTION, float{}), 150.0f);
+  EXPECT_EQ(value(TIFFTAG_YRESOLUTION, float{}), 150.0f);
   std::vector<std::uint8_t> strip(5 * 3 * 4);
   EXPECT_EQ(TIFFReadEncodedStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size())),
             static_cast<tmsize_t>(strip.size()));
@@ -100,19 +87,6 @@ TEST_F(SaveTIFF, RoundTripKeepsTheColourOfTransparentPixels) {
   ASSERT_EQ(back.Width, 3);
   ASSERT_EQ(back.Height, 2);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(back.Pixel(i % 3, i / 3), pixels[i]) << "pixel " << i;
-}
-
-TEST_F(SaveTIFF, RefusalsWriteNoFile) {
-  ZoBitmap dxt;
-  ASSERT_TRUE(dxt.Create(ZoBitmap::PIXEL_FORMAT_DXT1, -1, 4, 4));
-  EXPECT_FALSE(dxt.SaveTIFF(Target("d.tif").c_str()));
-  EXPECT_FALSE(std::filesystem::exists(Native("d.tif")));
-  EXPECT_FALSE(ZoBitmap().SaveTIFF(Target("e.tif").c_str()));
-  EXPECT_FALSE(std::filesystem::exists(Native("e.tif")));
-  const ZoBitmap small = test::Gradient(ZoBitmap::PIXEL_FORMAT_RGBA, 24, 2, 2);
-  EXPECT_FALSE(small.SaveTIFF(Target("missing/x.tif").c_str()));
-  std::filesystem::create_directory(Native("folder.tif"));
-  EXPECT_FALSE(small.SaveTIFF(Target("folder.tif").c_str()));
 }
 
 }  // namespace

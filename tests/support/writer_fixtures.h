@@ -1,9 +1,15 @@
-// The bitmaps that the writer tests save: every pixel and palette entry different.
+// What the writer tests share: the bitmaps they save (every pixel and palette entry
+// different) and a scratch folder to save them in.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string>
 
 #include "image/bitmap.h"
+#include "support/fixtures.h"
+#include "support/scratch_folder.h"
 
 namespace picta::test {
 
@@ -26,5 +32,13 @@ inline ZoBitmap Gradient(ZoBitmap::ZoPixelFormat format, std::int32_t bits, std:
   }
   return b;
 }
+
+// Target gives the wide name that the library takes, Native the same file for checking.
+class WriterTest : public testing::Test {
+ protected:
+  std::u16string Target(const std::string& name) const { return WidePath(folder_.Path(name)); }
+  std::string Native(const std::string& name) const { return folder_.Path(name); }
+  ScratchFolder folder_;
+};
 
 }  // namespace picta::test
