@@ -8,7 +8,7 @@
 #include "core/file_handle.h"
 #include "core/mapped_file.h"
 #include "files/byte_writer.h"
-#include "files/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "files/mapped_file_bytes.h"
 #include "image/bitmap.h"
 

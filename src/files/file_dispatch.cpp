@@ -75,6 +75,15 @@ bool ZoBitmap::Save(const char16_t* fileName, [[maybe_unused]] float quality, Zo
       case FILE_FORMAT_BMP:
         saved = SaveBMP(name.text);
         break;
+      case FILE_FORMAT_PNG:
+        saved = SavePNG(name.text);
+        break;
+      case FILE_FORMAT_EXR:
+        saved = SaveEXR(name.text);
+        break;
+      case FILE_FORMAT_TIF:
+        saved = SaveTIFF(name.text);
+        break;
       default:
         break;
     }

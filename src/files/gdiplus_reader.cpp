@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "files/native_file_name.h"
+#include "core/native_file_name.h"
 #include "image/bitmap.h"
 #include "platform/gdiplus/gdiplus.h"
 
@@ -61,7 +61,7 @@ Image Thumbnail(gdiplus::Image* image) {
 }  // namespace
 
 bool ZoBitmap::LoadGdiplus(const char16_t* fileName, bool thumbnail) {
-  const std::optional<std::string> path = NativeFileName(fileName);
+  const std::optional<std::string> path = basalt::ResolvedNativeFileName(fileName);
   if (!StartGdiplus() || !path) return false;
   gdiplus::Image* opened = nullptr;
   if (thumbnail) {

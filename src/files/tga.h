@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "files/byte_reader.h"
+#include "platform/byte_reader.h"
 
 namespace picta {
 

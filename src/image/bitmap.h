@@ -266,11 +266,15 @@ class ZoBitmap {
                      std::uint32_t blue = kDefaultMask, std::uint32_t alpha = kDefaultMask) const;
   std::int32_t NearestPaletteEntry(const ZoRGBA& colour) const;
 
-  // Readers backed by libraries, defined in files/. Each takes the wide name that Load copied;
-  // only LoadGdiplus acts on thumbnail (a long side of 252 pixels).
+  // Readers and writers backed by libraries, defined in files/. Each takes the wide name that
+  // Load or Save copied; only LoadGdiplus acts on thumbnail (a long side of 252 pixels). The
+  // writers convert a clone and leave the bitmap as it is.
   bool LoadGdiplus(const char16_t* fileName, bool thumbnail);
+  bool SavePNG(const char16_t* fileName) const;
   bool LoadTIFF(const char16_t* fileName, bool thumbnail);
+  bool SaveTIFF(const char16_t* fileName) const;
   bool LoadEXR(const char16_t* fileName, bool thumbnail);
+  bool SaveEXR(const char16_t* fileName) const;
 
   // Operation areas and worker limits (the slicing framework is in image/operation_area.h).
   // Clips an area in place: a negative position becomes 0, a negative size reaches the edge.

@@ -9,11 +9,13 @@
 #include "image/bitmap.h"
 #include "support/fixtures.h"
 #include "support/scratch_folder.h"
+#include "support/writer_fixtures.h"
 
 namespace {
 
 using picta::ZoBitmap;
 using RGBA = ZoBitmap::ZoRGBA;
+using picta::test::Gradient;
 
 std::vector<std::uint8_t> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -25,28 +27,7 @@ std::uint32_t At32(const std::vector<std::uint8_t>& b, std::size_t o) {
   return At16(b, o) | At16(b, o + 2) << 16;
 }
 
-ZoBitmap Gradient(ZoBitmap::ZoPixelFormat format, std::int32_t bits, std::int32_t w,
-                  std::int32_t h) {
-  ZoBitmap b;
-  EXPECT_TRUE(b.Create(format, bits, w, h));
-  if (b.Palette != nullptr) {
-    for (int i = 0; i < 256; ++i) b.Palette[i] = RGBA(i, 255 - i, i / 2, 200);
-  }
-  for (std::int32_t y = 0; y < h; ++y) {
-    for (std::int32_t x = 0; x < w; ++x) {
-      b.Pixel(x, y, RGBA(static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 50),
-                         static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(255 - x)));
-    }
-  }
-  return b;
-}
-
-class Writer : public testing::Test {
- protected:
-  std::u16string Target(const std::string& name) { return picta::test::WidePath(folder_.Path(name)); }
-  std::string Native(const std::string& name) { return folder_.Path(name); }
-  picta::test::ScratchFolder folder_;
-};
+using Writer = picta::test::WriterTest;
 
 TEST_F(Writer, TgaHeaderAndLayoutByDepth) {
   struct Case {
@@ -183,9 +164,12 @@ TEST_F(Writer, RefusalsLeaveNoFile) {
   };
   const Case cases[] = {
       {&dxt, "d.tga", ZoBitmap::FILE_FORMAT_UNKNOWN}, {&dxt, "d.bmp", ZoBitmap::FILE_FORMAT_UNKNOWN},
+      {&dxt, "d.png", ZoBitmap::FILE_FORMAT_UNKNOWN}, {&dxt, "d.tif", ZoBitmap::FILE_FORMAT_UNKNOWN},
+      {&dxt, "d.exr", ZoBitmap::FILE_FORMAT_UNKNOWN},
       {&plain, "p.gif", ZoBitmap::FILE_FORMAT_UNKNOWN}, {&plain, "p.png", ZoBitmap::FILE_FORMAT_GIF},
       {&plain, "p.cr2", ZoBitmap::FILE_FORMAT_UNKNOWN}, {&plain, "p.xyz", ZoBitmap::FILE_FORMAT_UNKNOWN},
-      {&empty, "e.tga", ZoBitmap::FILE_FORMAT_UNKNOWN},
+      {&empty, "e.tga", ZoBitmap::FILE_FORMAT_UNKNOWN}, {&empty, "e.png", ZoBitmap::FILE_FORMAT_UNKNOWN},
+      {&empty, "e.tif", ZoBitmap::FILE_FORMAT_UNKNOWN}, {&empty, "e.exr", ZoBitmap::FILE_FORMAT_UNKNOWN},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(c.bitmap->Save(Target(c.name).c_str(), 1.0f, c.format, false)) << c.name;
@@ -196,7 +180,7 @@ TEST_F(Writer, RefusalsLeaveNoFile) {
   EXPECT_FALSE(std::filesystem::exists(Native("w.tga")));
 }
 
-// Every writable format so far: a round trip, and a target that cannot be created.
+// Every writable format: a round trip, and targets that cannot be written.
 class WritableFormat : public testing::TestWithParam<const char*> {};
 
 TEST_P(WritableFormat, RoundTripAndBadPath) {
@@ -205,17 +189,28 @@ TEST_P(WritableFormat, RoundTripAndBadPath) {
   const std::u16string path = picta::test::WidePath(folder.Path(std::string("x.") + GetParam()));
   ASSERT_TRUE(source.Save(path.c_str(), 1.0f, ZoBitmap::FILE_FORMAT_UNKNOWN, false));
   ZoBitmap back;
-  const auto bytes = FileBytes(folder.Path(std::string("x.") + GetParam()));
-  ASSERT_TRUE(back.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                        ZoBitmap::FileFormat(path.c_str(), 0), false));
+  // Read takes memory blocks of the formats with readers of our own; the rest load by name.
+  const ZoBitmap::ZoFileFormat format = ZoBitmap::FileFormat(path.c_str(), 0);
+  if (format == ZoBitmap::FILE_FORMAT_TGA || format == ZoBitmap::FILE_FORMAT_BMP) {
+    const auto bytes = FileBytes(folder.Path(std::string("x.") + GetParam()));
+    ASSERT_TRUE(back.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()), format, false));
+  } else {
+    ASSERT_TRUE(back.Load(path.c_str(), false));
+  }
   for (std::int32_t y = 0; y < 4; ++y) {
     for (std::int32_t x = 0; x < 6; ++x) ASSERT_EQ(back.Pixel(x, y), source.Pixel(x, y));
   }
   const std::u16string bad =
       picta::test::WidePath(folder.Path(std::string("missing/x.") + GetParam()));
   EXPECT_FALSE(source.Save(bad.c_str(), 1.0f, ZoBitmap::FILE_FORMAT_UNKNOWN, false));
+  // Only regular files are written.
+  const std::string directory = folder.Path(std::string("folder.") + GetParam());
+  ASSERT_TRUE(std::filesystem::create_directory(directory));
+  EXPECT_FALSE(source.Save(picta::test::WidePath(directory).c_str(), 1.0f,
+                           ZoBitmap::FILE_FORMAT_UNKNOWN, false));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WritableFormat, testing::Values("tga", "bmp"));
+INSTANTIATE_TEST_SUITE_P(Formats, WritableFormat,
+                         testing::Values("tga", "bmp", "png", "tif", "exr"));
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/gdiplus/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "platform/gdiplus/decoded_image.h"
 
 namespace gdiplus::detail {
 namespace {
+
+using picta::ByteReader;
 
 constexpr std::uint32_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kCoreHeaderBytes = 12;
@@ -74,7 +76,7 @@ bool ReadHeader(std::span<const std::uint8_t> file, Header& h, DecodedImage& ima
   r.U32();
   h.pixelStart = r.U32();
   const std::uint32_t size = r.U32();
-  if (!r.Good()) return false;
+  if (!r.Ok()) return false;
   if (size == kCoreHeaderBytes) {
     h.width = r.U16();
     h.height = r.U16();
@@ -82,7 +84,7 @@ bool ReadHeader(std::span<const std::uint8_t> file, Header& h, DecodedImage& ima
     h.bitCount = r.U16();
     h.paletteEntryBytes = 3;
     h.paletteStart = kFileHeaderBytes + size;
-    return r.Good();
+    return r.Ok();
   }
   if (size < 16 || size > file.size() - kFileHeaderBytes) return false;
   // Headers of 16 to 64 bytes other than the Windows ones are OS/2 2.x, whose compression
@@ -111,11 +113,11 @@ bool ReadHeader(std::span<const std::uint8_t> file, Header& h, DecodedImage& ima
     if (size >= 52 && !os2) {
       ByteReader m(file, kFileHeaderBytes + kInfoHeaderBytes);
       for (std::uint32_t i = 0; i < 4; ++i) h.masks[i] = (i < 3 || size >= 56) ? m.U32() : 0;
-      if (!m.Good()) return false;
+      if (!m.Ok()) return false;
     } else {
       ByteReader m(file, h.paletteStart);
       for (std::uint32_t i = 0; i < count; ++i) h.masks[i] = m.U32();
-      if (!m.Good()) return false;
+      if (!m.Ok()) return false;
       h.paletteStart += count * 4;
     }
     h.masksGiven = true;
@@ -127,13 +129,13 @@ bool ReadHeader(std::span<const std::uint8_t> file, Header& h, DecodedImage& ima
     const std::uint64_t offset = profile.U32();
     const std::uint64_t length = profile.U32();
     const std::uint64_t start = kFileHeaderBytes + offset;
-    if (v5.Good() && profile.Good() && space == kProfileEmbedded && length > 0 &&
+    if (v5.Ok() && profile.Ok() && space == kProfileEmbedded && length > 0 &&
         start <= file.size() && length <= file.size() - start &&
         !CopyBytes(image.icc, file.data() + start, length)) {
       return false;
     }
   }
-  return info.Good();
+  return info.Ok();
 }
 
 bool ReadPalette(std::span<const std::uint8_t> file, const Header& h, Palette& palette) {
@@ -146,7 +148,7 @@ bool ReadPalette(std::span<const std::uint8_t> file, const Header& h, Palette& p
     if (h.paletteEntryBytes == 4) r.U8();
     palette[i] = blue | green << 8 | red << 16 | 0xFF000000u;
   }
-  return r.Good();
+  return r.Ok();
 }
 
 void StoreIndex(std::uint8_t* to, const Palette& palette, std::uint32_t index) {
@@ -230,7 +232,7 @@ bool DecodeRle(std::span<const std::uint8_t> file, const Header& h, const Palett
   while (row < height) {
     const std::uint32_t count = r.U8();
     const std::uint32_t value = r.U8();
-    if (!r.Good()) return false;
+    if (!r.Ok()) return false;
     if (count > 0) {
       for (std::uint32_t i = 0; i < count; ++i) put(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
     } else if (value == 0) {
@@ -253,7 +255,7 @@ bool DecodeRle(std::span<const std::uint8_t> file, const Header& h, const Palett
       const std::uint32_t used = four ? (value + 1) / 2 : value;
       if (used % 2 == 1) r.U8();
     }
-    if (!r.Good()) return false;
+    if (!r.Ok()) return false;
   }
   image.hasAlpha = written < width * height;
   return true;

@@ -1,21 +1,20 @@
 #include "platform/gdiplus/gdiplus.h"
 
 #include <exiv2/exiv2.hpp>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 
 #include "platform/gdiplus/decoded_image.h"
 #include "platform/gdiplus/exif_properties.h"
+#include "platform/os/file_descriptor.h"
+#include "platform/os/file_system.h"
 
 namespace gdiplus {
 
@@ -58,31 +57,31 @@ std::atomic<bool> started{false};
 
 // Only regular files are read, and only as far as they reach when read.
 Status ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileNotFound : GenericError;
+  const int descriptor = picta::os::OpenRegularFile(path, picta::os::FileAccess::Read,
+                                                    picta::os::FileCreation::MustExist,
+                                                    picta::os::FileHints{.Sequential = true});
+  if (descriptor < 0) {
+    return picta::os::KindOfEntry(path) == picta::os::EntryKind::Missing ? FileNotFound
+                                                                         : GenericError;
+  }
   Status status = Ok;
-  struct stat info{};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const std::optional<std::uint64_t> size = picta::os::DescriptorSize(descriptor);
+  if (!size) {
     status = GenericError;
-  } else if (static_cast<std::uint64_t>(info.st_size) >= detail::kMaxPixelBytes) {
+  } else if (*size >= detail::kMaxPixelBytes) {
     status = OutOfMemory;
   } else {
     try {
-      bytes.resize(static_cast<std::size_t>(info.st_size));
+      bytes.resize(static_cast<std::size_t>(*size));
+      const picta::os::Transfer read =
+          picta::os::ReadDescriptor(descriptor, bytes.data(), bytes.size());
+      if (read.Failed) status = GenericError;
+      bytes.resize(static_cast<std::size_t>(read.Bytes));
     } catch (const std::bad_alloc&) {
       status = OutOfMemory;
     }
-    std::size_t filled = 0;
-    while (status == Ok && filled < bytes.size()) {
-      const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) status = GenericError;
-      if (n <= 0) break;
-      filled += static_cast<std::size_t>(n);
-    }
-    bytes.resize(filled);
   }
-  close(fd);
+  picta::os::CloseDescriptor(descriptor);
   return status;
 }
 

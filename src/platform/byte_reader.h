@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 
@@ -12,7 +11,9 @@ namespace picta {
 // group of fields instead of after each one.
 class ByteReader {
  public:
-  explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  // Reading starts at position; a position beyond the end leaves the reader failed.
+  explicit ByteReader(std::span<const std::uint8_t> bytes, std::uint64_t position = 0)
+      : bytes_(bytes), position_(position), ok_(position <= bytes.size()) {}
 
   bool Ok() const { return ok_; }
   std::uint64_t Position() const { return position_; }
@@ -39,9 +40,7 @@ class ByteReader {
   // A reader positioned at an absolute offset of the same bytes.
   std::optional<ByteReader> At(std::uint64_t offset) const {
     if (offset > bytes_.size()) return std::nullopt;
-    ByteReader r(bytes_);
-    r.position_ = offset;
-    return r;
+    return ByteReader(bytes_, offset);
   }
 
  private:
@@ -63,8 +62,8 @@ class ByteReader {
   }
 
   std::span<const std::uint8_t> bytes_;
-  std::uint64_t position_ = 0;
-  bool ok_ = true;
+  std::uint64_t position_;
+  bool ok_;
 };
 
 }  // namespace picta
