@@ -2,7 +2,8 @@
 //
 //   picta_example [input] [output-folder]
 //
-// Without arguments it loads the sample picture next to this file and writes into out/example.
+// Without arguments it loads the sample pictures next to this file (TGA, PNG and JPEG), runs
+// the operations on the TGA one and writes into out/example.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -37,7 +38,7 @@ bool Step(const char* what, ZoBitmap& bitmap, const std::function<bool()>& work)
 
 bool SaveBoth(const ZoBitmap& bitmap, const std::filesystem::path& folder, const std::string& stem) {
   bool ok = true;
-  for (const char* extension : {".tga", ".bmp"}) {
+  for (const char* extension : {".tga", ".bmp", ".png", ".tif", ".exr"}) {
     const std::string path = (folder / (stem + extension)).string();
     const bool saved =
         bitmap.Save(Wide(path).c_str(), 1.0f, ZoBitmap::FILE_FORMAT_UNKNOWN, false);
@@ -50,7 +51,8 @@ bool SaveBoth(const ZoBitmap& bitmap, const std::filesystem::path& folder, const
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string input = argc > 1 ? argv[1] : PICTA_EXAMPLE_SAMPLE;
+  const std::string samples = PICTA_EXAMPLE_SAMPLES;
+  const std::string input = argc > 1 ? argv[1] : samples + "/sample.tga";
   const std::filesystem::path folder = argc > 2 ? argv[2] : "out/example";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -67,6 +69,14 @@ int main(int argc, char** argv) {
   }
 
   bool ok = true;
+  if (argc <= 1) {
+    for (const char* other : {"sample.png", "sample.jpg"}) {
+      ZoBitmap loaded;
+      const std::string path = samples + "/" + other;
+      ok &= Step(other, loaded, [&] { return loaded.Load(Wide(path).c_str(), false); });
+    }
+  }
+
   ZoBitmap bigger(picture);
   ok &= Step("resize to 3x, filtered", bigger,
              [&] { return bigger.Resize(picture.Width * 3, picture.Height * 3, true); });
