@@ -21,6 +21,8 @@ inline void Exercise(ZoBitmap& bitmap) {
   // Keeps the reads from being optimised away.
   volatile std::uint32_t sink = sum;
   static_cast<void>(sink);
+  // A few slices keep the threaded road in play without a dozen thread starts per input.
+  ZoBitmap::MaxThreads(4, false);
   bitmap.Convert(ZoBitmap::QUALITY_LOW, ZoBitmap::PIXEL_FORMAT_RGBA, 32);
 }
 

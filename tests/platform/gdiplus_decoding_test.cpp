@@ -177,7 +177,7 @@ TEST(GdiplusDecoding, TruncatedFilesFail) {
 
 // Found by fuzzing: small files whose headers ask for gigabytes.
 TEST(GdiplusDecoding, TinyFilesDeclaringHugeImagesFail) {
-  for (const char* name : {"huge_canvas.gif", "huge_ihdr.png", "huge_sof.jpg"}) {
+  for (const char* name : {"huge_canvas.gif", "huge_ihdr.png", "huge_sof.jpg", "png_huge_chunk.png"}) {
     EXPECT_NE(DecodeWithLayer(DataPath(name)).status, gdiplus::Ok) << name;
   }
 }

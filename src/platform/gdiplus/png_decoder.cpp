@@ -22,6 +22,9 @@ void ReadSource(png_structp png, png_bytep to, std::size_t count) {
   source->position += count;
 }
 
+constexpr png_alloc_size_t kMaxChunkBytes = 16u << 20;
+constexpr png_uint_32 kMaxAncillaryChunks = 1000;
+
 void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void Ignore(png_structp, png_const_charp) {}
@@ -30,6 +33,10 @@ void Ignore(png_structp, png_const_charp) {}
 bool Decode(png_structp png, png_infop info, Source* source, DecodedImage& image) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, source, ReadSource);
+  // A chunk may not make libpng allocate more than this (a profile or a text larger than any
+  // real one), nor may a file hold more ancillary chunks than a real one does.
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_chunk_cache_max(png, kMaxAncillaryChunks);
   png_read_info(png, info);
 
   png_uint_32 width = 0, height = 0;
