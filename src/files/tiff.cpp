@@ -44,6 +44,15 @@ bool HasUnassociatedAlpha(TIFF* tiff) {
          kinds != nullptr && kinds[0] == EXTRASAMPLE_UNASSALPHA;
 }
 
+// The most pixels that one byte of a strip can stand for, generous enough for blank fax pages:
+// a tiny file that declares a huge image is refused before its block is allocated.
+constexpr std::uint64_t kMostPixelsPerByte = 8192;
+
+bool DataCanFill(TIFF* tiff, std::uint64_t width, std::uint64_t height) {
+  const std::uint64_t bytes = TIFFGetSizeProc(tiff)(TIFFClientdata(tiff));
+  return width <= (bytes + 1) * kMostPixelsPerByte / height;
+}
+
 }  // namespace
 
 bool ZoBitmap::LoadTIFF(const char16_t* fileName, bool) {
@@ -57,6 +66,7 @@ bool ZoBitmap::LoadTIFF(const char16_t* fileName, bool) {
   TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
   if (width != 0 && height != 0 && width <= INT32_MAX && height <= INT32_MAX &&
+      DataCanFill(tiff, width, height) &&
       Create(PIXEL_FORMAT_RGBA, 32, static_cast<std::int32_t>(width),
              static_cast<std::int32_t>(height), 0xFF, 0xFF00, 0xFF0000, 0xFF000000, true)) {
     // Top row first, so nothing needs flipping; a damaged strip fails the read.

@@ -40,7 +40,8 @@ TEST(LoadTIFF, UnassociatedAlphaComesBackStraight) {
 }
 
 TEST(LoadTIFF, DamagedMissingAndForeignFilesFail) {
-  for (const char* file : {"truncated.tif", "strip_past_end.tif", "no_such_file.tif", "photo.jpg"}) {
+  for (const char* file : {"truncated.tif", "strip_past_end.tif", "no_such_file.tif", "photo.jpg",
+                           "tiff_huge_declared.tif"}) {
     ZoBitmap bitmap;
     EXPECT_FALSE(bitmap.LoadTIFF(WideData(file).c_str(), false)) << file;
     EXPECT_FALSE(bitmap.IsValid()) << file;
