@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "platform/byte_reader.h"
 #include "platform/gdiplus/decoded_image.h"
 
 namespace gdiplus::detail {
@@ -22,8 +23,21 @@ void ReadSource(png_structp png, png_bytep to, std::size_t count) {
   source->position += count;
 }
 
-constexpr png_alloc_size_t kMaxChunkBytes = 16u << 20;
 constexpr png_uint_32 kMaxAncillaryChunks = 1000;
+
+// libpng allocates a text chunk's declared length before it reads it, so a few bytes could
+// ask for gigabytes: every chunk must fit in what is left of the file.
+bool ChunksFitInFile(std::span<const std::uint8_t> file) {
+  picta::ByteReader reader(file, 8);
+  while (reader.Remaining() >= 12) {
+    const auto header = reader.Bytes(8);
+    const std::uint32_t length = std::uint32_t{header[0]} << 24 | std::uint32_t{header[1]} << 16 |
+                                 std::uint32_t{header[2]} << 8 | header[3];
+    if (length > reader.Remaining() - 4) return false;
+    reader.Skip(std::uint64_t{length} + 4);
+  }
+  return true;
+}
 
 void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
@@ -33,9 +47,7 @@ void Ignore(png_structp, png_const_charp) {}
 bool Decode(png_structp png, png_infop info, Source* source, DecodedImage& image) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, source, ReadSource);
-  // A chunk may not make libpng allocate more than this (a profile or a text larger than any
-  // real one), nor may a file hold more ancillary chunks than a real one does.
-  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  // A file may not hold more ancillary chunks than a real one does.
   png_set_chunk_cache_max(png, kMaxAncillaryChunks);
   png_read_info(png, info);
 
@@ -79,6 +91,7 @@ bool Decode(png_structp png, png_infop info, Source* source, DecodedImage& image
 }  // namespace
 
 bool DecodePng(std::span<const std::uint8_t> file, DecodedImage& image) {
+  if (!ChunksFitInFile(file)) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
