@@ -1,5 +1,5 @@
-// What the operations on float colour share: the luminance they measure, the guard on the
-// spans they map, and a pass over every pixel.
+// What the operations on colour share: the luminance and brightness they measure, the guard on
+// the spans they map, and passes over the pixels of an area.
 #pragma once
 
 #include <bit>
@@ -18,20 +18,53 @@ inline float Luminance(const ZoBitmap::ZoRGBAHDR& c) {
   return 0.299f * c.Red + 0.587f * c.Green + 0.114f * c.Blue;
 }
 
+// The luminance of byte channels, on the float scale.
+inline float ByteLuminance(const ZoBitmap::ZoRGBA& c) {
+  return Luminance(ZoBitmap::ZoRGBAHDR(c.Red, c.Green, c.Blue, c.Alpha)) * kByteToFloat;
+}
+
+// The length of the colour's DEF value: exact, or by the reciprocal square-root estimate when
+// fast.
+inline float DefBrightness(const ZoBitmap::ZoRGBAHDR& c, bool fast) {
+  if (!fast) return c.Brightness();
+  ZoBitmap::ZoDEF def;
+  return c.ToDEF(def).FastBrightness();
+}
+
 // The factor that maps a luminance span onto 1. A span of (nearly) zero, as an image of a
 // single luminance has, maps with 1, so that it never turns the pixels into infinities or NaN.
 inline float SpanScale(float span) { return span > kLuminanceEpsilon ? 1.0f / span : 1.0f; }
 
-// Calls visit(colour) for every pixel on the calling thread and writes back what it leaves;
-// a colour left alone is stored again exactly as it was.
+// Calls visit(colour) for every pixel of the area (x, y, width, height) on the float path and
+// writes back what it leaves; a colour left alone is stored again exactly as it was.
 template <class Visit>
-void TransformPixels(ZoBitmap& bitmap, Visit&& visit) {
-  for (std::int32_t y = 0; y < bitmap.Height; ++y) {
-    for (std::int32_t x = 0; x < bitmap.Width; ++x) {
-      std::uint8_t* address = bitmap.PixelAddress(x, y);
+void TransformPixels(ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width,
+                     std::int32_t height, Visit&& visit) {
+  for (std::int32_t row = y; row < y + height; ++row) {
+    for (std::int32_t column = x; column < x + width; ++column) {
+      std::uint8_t* address = bitmap.PixelAddress(column, row);
       ZoBitmap::ZoRGBAHDR c = bitmap.ReadPixelHDR(address);
       visit(c);
       bitmap.WritePixelHDR(address, c);
+    }
+  }
+}
+
+template <class Visit>
+void TransformPixels(ZoBitmap& bitmap, Visit&& visit) {
+  TransformPixels(bitmap, 0, 0, bitmap.Width, bitmap.Height, visit);
+}
+
+// The same on the byte path.
+template <class Visit>
+void TransformBytePixels(ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width,
+                         std::int32_t height, Visit&& visit) {
+  for (std::int32_t row = y; row < y + height; ++row) {
+    for (std::int32_t column = x; column < x + width; ++column) {
+      std::uint8_t* address = bitmap.PixelAddress(column, row);
+      ZoBitmap::ZoRGBA c = bitmap.ReadPixel(address);
+      visit(c);
+      bitmap.WritePixel(address, c);
     }
   }
 }
