@@ -1,7 +1,6 @@
 #include "image/catmull_rom_curve.h"
 
-#include <new>
-
+#include "image/lookup_table.h"
 #include "maths/extended.h"
 
 namespace picta {
@@ -10,16 +9,10 @@ namespace {
 using numina::Extended;
 using numina::ZoVector2;
 
-// Byte sizes stay within 32 bits, so a count near the i32 limit fails as an allocation.
+// Array sizes stay within 32 bits of bytes, so that a count near the i32 limit is refused
+// rather than allocated.
 constexpr std::int64_t kMaxArrayBytes = 0xFFFFFFFF;
-
-template <class T>
-std::unique_ptr<T[]> AllocateArray(std::int64_t entries) {
-  if (entries < 1 || entries > kMaxArrayBytes / static_cast<std::int64_t>(sizeof(T))) {
-    return nullptr;
-  }
-  return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<std::size_t>(entries)]());
-}
+constexpr std::int64_t kMaxCapacity = kMaxArrayBytes / sizeof(ZoVector2) - 2;
 
 float Distance(const ZoVector2& a, const ZoVector2& b) {
   return ZoVector2(a.X - b.X, a.Y - b.Y).Length();
@@ -36,11 +29,11 @@ float SegmentCoordinate(float t, float t2, float t3, float p0, float p1, float p
 }  // namespace
 
 ZoCatmullRomCurve::ZoCatmullRomCurve(std::int32_t capacity) {
-  if (capacity < 1) return;
-  Order = AllocateArray<std::int32_t>(std::int64_t{capacity} + 2);
-  Knots = AllocateArray<float>(capacity);
+  if (capacity < 1 || capacity > kMaxCapacity) return;
+  Order = AllocateTable<std::int32_t>(std::int64_t{capacity} + 2);
+  Knots = AllocateTable<float>(capacity);
   if (Order == nullptr || Knots == nullptr) return;
-  Points = AllocateArray<ZoVector2>(capacity);
+  Points = AllocateTable<ZoVector2>(capacity);
   if (Points != nullptr) PointCapacity = capacity;
 }
 

@@ -10,8 +10,6 @@
 namespace picta {
 namespace {
 
-// Squared chroma at or below this counts as none.
-constexpr float kNoChroma = 1e-35f;
 // The share of the reference chroma below which increases are damped.
 constexpr float kDampedShare = 0.125f;
 constexpr float kBulge = 0.2f;
@@ -47,7 +45,7 @@ float ReferenceChroma() {
   ZoBitmap::ZoCIELAB lab;
   ZoBitmap::ZoRGBAHDR(0.0f, 0.0f, 1.0f, 0.0f).ToCIELAB(lab);
   const float s = SquaredChroma(lab);
-  return s > kNoChroma ? std::sqrt(s) : 0.0f;
+  return s > numina::FLOAT_NORMALISE_EPSILON ? std::sqrt(s) : 0.0f;
 }
 
 float DampChroma(float target, float chroma, float reference) {
@@ -61,9 +59,9 @@ ZoChromaTable MakeChromaTable(const float* entries, std::int32_t size) {
   return {entries, size, reference, reference > 0.0f ? 1.0f / reference : 0.0f};
 }
 
-void ScaleChroma(ZoBitmap::ZoCIELAB& lab, const ZoChromaTable& table, bool damp) {
+bool ScaleChroma(ZoBitmap::ZoCIELAB& lab, const ZoChromaTable& table, bool damp) {
   const float s = SquaredChroma(lab);
-  if (!(s > kNoChroma)) return;
+  if (!(s > numina::FLOAT_NORMALISE_EPSILON)) return false;
   const float chroma = std::sqrt(s);
   const float position =
       chroma * table.InverseReference * static_cast<float>(table.Size - 1);
@@ -72,6 +70,7 @@ void ScaleChroma(ZoBitmap::ZoCIELAB& lab, const ZoChromaTable& table, bool damp)
   const float k = target / chroma;
   lab.A *= k;
   lab.B *= k;
+  return true;
 }
 
 }  // namespace picta

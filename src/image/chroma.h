@@ -33,7 +33,8 @@ struct ZoChromaTable {
 ZoChromaTable MakeChromaTable(const float* entries, std::int32_t size);
 
 // Scales a* and b* so that the chroma becomes the table's value for it (in units of the
-// reference chroma), damped near grey when damp is set. Neutral colours stay as they are.
-void ScaleChroma(ZoBitmap::ZoCIELAB& lab, const ZoChromaTable& table, bool damp);
+// reference chroma), damped near grey when damp is set. False for a neutral colour, which
+// stays as it is.
+bool ScaleChroma(ZoBitmap::ZoCIELAB& lab, const ZoChromaTable& table, bool damp);
 
 }  // namespace picta

@@ -15,10 +15,11 @@ inline std::int32_t TableSize(float entries) {
   return static_cast<std::int32_t>(entries);
 }
 
-// Null when entries is below 1 or memory runs out.
-inline std::unique_ptr<float[]> AllocateTable(std::int64_t entries) {
+// A table of zeros; null when entries is below 1 or memory runs out.
+template <class T = float>
+std::unique_ptr<T[]> AllocateTable(std::int64_t entries) {
   if (entries < 1) return nullptr;
-  return std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<std::size_t>(entries)]);
+  return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<std::size_t>(entries)]());
 }
 
 // The entry of a table of size entries (at least 1) that position falls into: position rounded
