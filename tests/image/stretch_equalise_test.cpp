@@ -14,14 +14,15 @@ namespace {
 
 using Attribute = ZoBitmap::ZoColourAttribute;
 
-const float kWhiteBrightness = ZoRGBAHDR(1.0f, 1.0f, 1.0f, 1.0f).Brightness();
+// Not a static: building the gamma tables before main would spoil their first-use test.
+float WhiteBrightness() { return ZoRGBAHDR(1.0f, 1.0f, 1.0f, 1.0f).Brightness(); }
 
-float Relative(const ZoRGBAHDR& c) { return c.Brightness() / kWhiteBrightness; }
+float Relative(const ZoRGBAHDR& c) { return c.Brightness() / WhiteBrightness(); }
 float LuminanceOf(const ZoRGBAHDR& c) { return 0.299f * c.Red + 0.587f * c.Green + 0.114f * c.Blue; }
 
 // colour scaled to the relative brightness level.
 ZoRGBAHDR AtRelative(ZoRGBAHDR colour, float level) {
-  return colour.SetBrightness(level * kWhiteBrightness);
+  return colour.SetBrightness(level * WhiteBrightness());
 }
 
 ZoBitmap Row(const std::vector<ZoRGBAHDR>& colours) {
@@ -149,7 +150,7 @@ TEST(StretchEqualise, MonochromaticisationGreysDarkPixelsThatAreBrightened) {
                       ZoBitmap::ATTRIBUTE_BRIGHTNESS, true));
   const auto greyAt = [&](std::int32_t x) {
     ZoRGBAHDR grey = source.PixelHDR(x, 0);
-    return grey.GreyScale().SetBrightness(Relative(plain.PixelHDR(x, 0)) * kWhiteBrightness);
+    return grey.GreyScale().SetBrightness(Relative(plain.PixelHDR(x, 0)) * WhiteBrightness());
   };
   const ZoRGBAHDR darkest = mono.PixelHDR(0, 0);
   EXPECT_NEAR(Relative(darkest), 0.2f, 0.01f);
