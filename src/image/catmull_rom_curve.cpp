@@ -1,12 +1,10 @@
 #include "image/catmull_rom_curve.h"
 
 #include "image/lookup_table.h"
-#include "maths/extended.h"
 
 namespace picta {
 namespace {
 
-using numina::Extended;
 using numina::ZoVector2;
 
 // Array sizes stay within 32 bits of bytes, so that a count near the i32 limit is refused
@@ -18,12 +16,13 @@ float Distance(const ZoVector2& a, const ZoVector2& b) {
   return ZoVector2(a.X - b.X, a.Y - b.Y).Length();
 }
 
+// In double, where the products of floats are exact: tables take ten samples an entry, and
+// extended precision would make them five times as slow to build.
 float SegmentCoordinate(float t, float t2, float t3, float p0, float p1, float p2, float p3) {
-  const auto a = static_cast<float>(Extended{p2} - p0);
-  const auto b = static_cast<float>(Extended{2.0f} * p0 - 5.0L * p1 + 4.0L * p2 - p3);
-  const auto c = static_cast<float>(Extended{3.0f} * p1 - p0 - 3.0L * p2 + p3);
-  return static_cast<float>(0.5L * (Extended{2.0f} * p1 + Extended{a} * t + Extended{b} * t2 +
-                                    Extended{c} * t3));
+  const auto a = static_cast<float>(double{p2} - p0);
+  const auto b = static_cast<float>(2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3);
+  const auto c = static_cast<float>(3.0 * p1 - p0 - 3.0 * p2 + p3);
+  return static_cast<float>(0.5 * (2.0 * p1 + double{a} * t + double{b} * t2 + double{c} * t3));
 }
 
 }  // namespace

@@ -35,19 +35,43 @@ inline float DefBrightness(const ZoBitmap::ZoRGBAHDR& c, bool fast) {
 // single luminance has, maps with 1, so that it never turns the pixels into infinities or NaN.
 inline float SpanScale(float span) { return span > kLuminanceEpsilon ? 1.0f / span : 1.0f; }
 
+namespace detail {
+
+inline void LoadPixel(const ZoBitmap& b, const std::uint8_t* a, ZoBitmap::ZoRGBA& c) {
+  c = b.ReadPixel(a);
+}
+inline void LoadPixel(const ZoBitmap& b, const std::uint8_t* a, ZoBitmap::ZoRGBAHDR& c) {
+  c = b.ReadPixelHDR(a);
+}
+inline void StorePixel(ZoBitmap& b, std::uint8_t* a, const ZoBitmap::ZoRGBA& c) {
+  b.WritePixel(a, c);
+}
+inline void StorePixel(ZoBitmap& b, std::uint8_t* a, const ZoBitmap::ZoRGBAHDR& c) {
+  b.WritePixelHDR(a, c);
+}
+
+template <class Colour, class Visit>
+void TransformArea(ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width,
+                   std::int32_t height, Visit& visit) {
+  for (std::int32_t row = y; row < y + height; ++row) {
+    for (std::int32_t column = x; column < x + width; ++column) {
+      std::uint8_t* address = bitmap.PixelAddress(column, row);
+      Colour c;
+      LoadPixel(bitmap, address, c);
+      visit(c);
+      StorePixel(bitmap, address, c);
+    }
+  }
+}
+
+}  // namespace detail
+
 // Calls visit(colour) for every pixel of the area (x, y, width, height) on the float path and
 // writes back what it leaves; a colour left alone is stored again exactly as it was.
 template <class Visit>
 void TransformPixels(ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width,
                      std::int32_t height, Visit&& visit) {
-  for (std::int32_t row = y; row < y + height; ++row) {
-    for (std::int32_t column = x; column < x + width; ++column) {
-      std::uint8_t* address = bitmap.PixelAddress(column, row);
-      ZoBitmap::ZoRGBAHDR c = bitmap.ReadPixelHDR(address);
-      visit(c);
-      bitmap.WritePixelHDR(address, c);
-    }
-  }
+  detail::TransformArea<ZoBitmap::ZoRGBAHDR>(bitmap, x, y, width, height, visit);
 }
 
 template <class Visit>
@@ -59,14 +83,7 @@ void TransformPixels(ZoBitmap& bitmap, Visit&& visit) {
 template <class Visit>
 void TransformBytePixels(ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width,
                          std::int32_t height, Visit&& visit) {
-  for (std::int32_t row = y; row < y + height; ++row) {
-    for (std::int32_t column = x; column < x + width; ++column) {
-      std::uint8_t* address = bitmap.PixelAddress(column, row);
-      ZoBitmap::ZoRGBA c = bitmap.ReadPixel(address);
-      visit(c);
-      bitmap.WritePixel(address, c);
-    }
-  }
+  detail::TransformArea<ZoBitmap::ZoRGBA>(bitmap, x, y, width, height, visit);
 }
 
 }  // namespace picta

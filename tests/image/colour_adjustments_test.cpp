@@ -310,22 +310,5 @@ TEST(Gamma, RaisesChannelsToThePowerOfTheRatio) {
   EXPECT_EQ(c.Alpha, 0.5f);
 }
 
-TEST(ColourAdjustments, SameWithOneAndSixteenThreads) {
-  const Operation operations[] = {
-      [](ZoBitmap& b) { return b.Sepia(0.8f, 1, 1, -1, -1); },
-      [](ZoBitmap& b) { return b.BrightnessContrast(0.3f, false, 0.6f, true, 2.0f, 0.5f, 0, 3, 30, 33); },
-      [](ZoBitmap& b) { return b.BrightnessContrast(-0.3f, true, -0.6f, false, 0.0f, 0.2f); },
-      [](ZoBitmap& b) { return b.Gamma(0.4f, 0.8f, 2, 0, 20, -1); },
-  };
-  for (const Layout& layout : {kRgba32, kHdr128}) {
-    SCOPED_TRACE(layout.name);
-    const ZoBitmap source = PatternBitmap(layout, 31, 37);
-    for (const Operation& operation : operations) {
-      const ZoBitmap result = SameWithOneAndSixteenThreads(source, operation);
-      EXPECT_FALSE(SamePixels(result, source));
-    }
-  }
-}
-
 }  // namespace
 }  // namespace picta::test

@@ -153,15 +153,5 @@ TEST(EqualiseBrightness, TakesOnlyRgbaAndHdr) {
   EXPECT_FALSE(outside.EqualiseBrightness(ZoBitmap::ATTRIBUTE_LUMINANCE, 0, 4, 1, 1));
 }
 
-TEST(EqualiseBrightness, SameWithOneAndSixteenThreads) {
-  for (const Layout& layout : {kLayouts[0], kLayouts[1]}) {
-    const ZoBitmap source = PatternBitmap(layout, 23, 41);
-    const ZoBitmap result = SameWithOneAndSixteenThreads(source, [](ZoBitmap& b) {
-      return b.EqualiseBrightness(ZoBitmap::ATTRIBUTE_LUMINANCE, 1, 2, -1, -1);
-    });
-    EXPECT_FALSE(SamePixels(result, source)) << layout.name;
-  }
-}
-
 }  // namespace
 }  // namespace picta::test

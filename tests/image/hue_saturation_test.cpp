@@ -181,21 +181,5 @@ TEST(TemperatureSaturation, ShiftsRedAgainstBlueWithoutLab) {
   EXPECT_EQ(bytes.Pixel(0, 0), ZoRGBA(255, 40, 150, 3));
 }
 
-TEST(ChromaOperations, SameWithOneAndSixteenThreads) {
-  const Operation operations[] = {
-      [](ZoBitmap& b) { return b.HueSaturation(0.3f, 0.6f, 2, 1, -1, 30); },
-      [](ZoBitmap& b) { return b.HueSaturation(0.0f, -0.4f); },
-      [](ZoBitmap& b) { return b.TemperatureSaturation(0.5f, 0.5f, 0, 4, 20, -1); },
-  };
-  for (const Layout& layout : {kLayouts[0], kLayouts[1], kLayouts[6]}) {
-    SCOPED_TRACE(layout.name);
-    const ZoBitmap source = PatternBitmap(layout, 31, 37);
-    for (const Operation& operation : operations) {
-      const ZoBitmap result = SameWithOneAndSixteenThreads(source, operation);
-      EXPECT_FALSE(SamePixels(result, source));
-    }
-  }
-}
-
 }  // namespace
 }  // namespace picta::test

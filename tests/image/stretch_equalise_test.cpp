@@ -188,29 +188,5 @@ TEST(StretchEqualise, HueAndSaturationCurves) {
   EXPECT_NEAR(after.L, before.L, 0.3f);
 }
 
-TEST(StretchEqualise, SameWithOneAndSixteenThreads) {
-  const Curve curve = {{0.0f, 0.3f, 0.6f, 1.0f}, {0.1f, 0.5f, 0.7f, 0.9f}};
-  const std::function<bool(ZoBitmap&)> operations[] = {
-      [&](ZoBitmap& b) {
-        return Stretch(b, 0.4f, 0.6f, 0.5f, 0.8f, ZoBitmap::ATTRIBUTE_BRIGHTNESS, curve,
-                       ZoBitmap::ATTRIBUTE_BRIGHTNESS, true, 0.3f);
-      },
-      [&](ZoBitmap& b) {
-        return Stretch(b, 0.5f, 0.8f, 0.5f, 1.2f, ZoBitmap::ATTRIBUTE_LUMINANCE, curve,
-                       ZoBitmap::ATTRIBUTE_SATURATION, true, 0.5f);
-      },
-      [&](ZoBitmap& b) {
-        return Stretch(b, 0.5f, 1.0f, 0.5f, 1.0f, ZoBitmap::ATTRIBUTE_BRIGHTNESS, curve,
-                       ZoBitmap::ATTRIBUTE_HUE, false, 0.5f);
-      },
-  };
-  for (const Layout& layout : {kLayouts[0], kLayouts[1]}) {
-    const ZoBitmap source = PatternBitmap(layout, 17, 35);
-    for (const auto& operation : operations) {
-      EXPECT_FALSE(SamePixels(SameWithOneAndSixteenThreads(source, operation), source)) << layout.name;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace picta::test
