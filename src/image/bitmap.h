@@ -400,7 +400,8 @@ class ZoBitmap {
   static bool BuildCurveTable(const float* horizontal, const float* vertical, std::int32_t count,
                               float maxValue, float* table, std::int32_t size);
   // Draws the curve as a line in colour over the whole height, output 0 on the bottom row,
-  // from the left edge over the clipped width. False for no point or an empty clipped width.
+  // from the left edge over the clipped width (into a DXT bitmap nothing is drawn). False for
+  // no point or an empty clipped width.
   bool FromEqualiser(const float* horizontal, const float* vertical, std::int32_t count,
                      const ZoRGBA& colour, std::int32_t areaX = -1, std::int32_t areaY = -1,
                      std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);

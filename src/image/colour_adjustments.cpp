@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "core/checked_arithmetic.h"
 #include "image/float_pixels.h"
@@ -18,11 +19,7 @@ namespace {
 using ZoRGBA = ZoBitmap::ZoRGBA;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
-// A ratio whose magnitude does not exceed this leaves its adjustment inactive.
-constexpr float kInactiveRatio = kByteToFloat;
 constexpr ZoRGBAHDR kSepiaTint(1.1f, 0.88f, 0.55f, 1.1f);
-// Below this quality brightness is measured by the reciprocal square-root estimate.
-constexpr float kFastQuality = 0.33f;
 
 constexpr float kContrastTableLimit = 2.0f;
 constexpr float kGammaTableLimit = 1.0f;
@@ -45,7 +42,7 @@ float Power(float x, float exponent) {
   return static_cast<float>(std::pow(double{x}, double{exponent}));
 }
 
-// A power table of entries samples of x^exponent at x = i x step.
+// Size samples of a power for x from 0 up to Limit: entry i holds it at x = i / Scale.
 struct ZoPowerTable {
   const float* Entries = nullptr;
   std::int32_t Size = 0;
@@ -94,7 +91,6 @@ struct ZoBrightnessContrastArea : ZoOperationArea {
   bool Additive = false;
   float BrightnessFactor = 1.0f;
   float Contrast = 1.0f;
-  bool LocalContrast = false;
   bool Fast = false;
   ZoPowerTable Table;
   std::int32_t Radius = 1;
@@ -141,13 +137,20 @@ void MeasureBrightnessRows(ZoBrightnessContrastArea& area) {
   }
 }
 
+// The positions from centre - radius to centre + radius that lie in start .. start + size - 1.
+std::pair<std::int32_t, std::int32_t> WindowSpan(std::int32_t centre, std::int32_t radius,
+                                                 std::int32_t start, std::int32_t size) {
+  const std::int64_t first = std::max(std::int64_t{centre} - radius, std::int64_t{start});
+  const std::int64_t last =
+      std::min(std::int64_t{centre} + radius, std::int64_t{start} + size - 1);
+  return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
+}
+
 // The mean measured brightness of the window of the given radius around (x, y), as far as
 // it lies inside the area.
 float WindowMean(const ZoBrightnessContrastArea& area, std::int32_t x, std::int32_t y) {
-  const std::int32_t top = std::max(y - area.Radius, area.AreaY);
-  const std::int32_t bottom = std::min(y + area.Radius, area.AreaY + area.AreaHeight - 1);
-  const std::int32_t left = std::max(x - area.Radius, area.AreaX);
-  const std::int32_t right = std::min(x + area.Radius, area.AreaX + area.AreaWidth - 1);
+  const auto [top, bottom] = WindowSpan(y, area.Radius, area.AreaY, area.AreaHeight);
+  const auto [left, right] = WindowSpan(x, area.Radius, area.AreaX, area.AreaWidth);
   float sum = 0.0f;
   for (std::int32_t row = top; row <= bottom; ++row) {
     const float* values = area.Brightness + BufferIndex(area, left, row);
@@ -299,7 +302,6 @@ bool ZoBitmap::BrightnessContrast(float brightnessRatio, bool additiveBrightness
       additiveBrightness
           ? brightnessRatio * 0.5f
           : static_cast<float>(std::pow(2.0, double{1.5f * brightnessRatio}));
-  first.LocalContrast = localContrast;
   first.Fast = quality < kFastQuality;
 
   // Everything the contrast pass needs is allocated before the first pixel changes, so that a

@@ -13,6 +13,11 @@ namespace picta {
 inline constexpr float kLuminanceEpsilon = std::bit_cast<float>(0x34C00000u);
 // The f32 nearest 1/255, as the accessors use it.
 inline constexpr float kByteToFloat = std::bit_cast<float>(0x3B808081u);
+// A colour operation's ratio whose magnitude is within this leaves its adjustment inactive.
+inline constexpr float kInactiveRatio = kByteToFloat;
+// Below this quality the colour operations measure brightness by the reciprocal square-root
+// estimate.
+inline constexpr float kFastQuality = 0.33f;
 
 inline float Luminance(const ZoBitmap::ZoRGBAHDR& c) {
   return 0.299f * c.Red + 0.587f * c.Green + 0.114f * c.Blue;

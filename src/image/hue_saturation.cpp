@@ -14,7 +14,6 @@ namespace {
 
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
-constexpr float kInactiveRatio = kByteToFloat;
 constexpr std::int32_t kCurvePoints = 16;
 constexpr std::int32_t kChromaTableSize = 65536;
 constexpr float kTemperatureScale = 0.25f;

@@ -18,7 +18,6 @@ using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
 // Curves need four points at least.
 constexpr std::int32_t kMinCurvePoints = 4;
-constexpr float kFastQuality = 0.33f;
 // A range within this of 1 is no change.
 constexpr float kUnitRangeTolerance = 0.001f;
 // Relative brightness below which a brightened pixel loses colour, and below which it loses
