@@ -134,6 +134,8 @@ class ZoBitmap {
     static std::uint8_t ToUInt8(float value);
     // Blue, Green and Red become 255 minus themselves.
     ZoRGBA& Invert();
+    // The grey of ZoRGBAHDR::GreyScale, through float and back; Alpha stays.
+    ZoRGBA& GreyScale();
 
     bool operator==(const ZoRGBA&) const = default;
   };
@@ -159,6 +161,9 @@ class ZoBitmap {
     // The length of the DEF value.
     float Brightness() const;
     ZoRGBAHDR& SetBrightness(float brightness);
+    // A neutral grey of the colour's CIE L*, with Blue, Green and Red exactly equal; Alpha
+    // stays.
+    ZoRGBAHDR& GreyScale();
 
     // All four components.
     ZoRGBAHDR operator*(float factor) const;
@@ -354,6 +359,86 @@ class ZoBitmap {
   // This bitmap receives source, which has its layout and palette, resampled to width x height.
   bool ResizeFrom(std::int32_t width, std::int32_t height, bool filtered,
                   const ZoBitmap& source);
+
+  // Colour adjustments, hue and saturation, curves, histograms, equalisation and the alpha
+  // tools (image/colour_adjustments.cpp, hue_saturation.cpp, curve.cpp, histogram.cpp,
+  // stretch_equalise.cpp, alpha_tools.cpp). Each works inside the clipped area, refuses DXT
+  // bitmaps and leaves alpha alone unless it says otherwise; a ratio whose magnitude is within
+  // 1/255 leaves its adjustment inactive, and a quality sets the size of a lookup table.
+  // Palettised bitmaps: the whole bitmap only, changing the palette; not RGBA_HDR.
+  bool Invert(std::int32_t areaX = -1, std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+              std::int32_t areaHeight = -1);
+  // Red, green and blue multiplied by 1 + their ratios.
+  bool RedGreenBlueBalance(float redRatio, float greenRatio, float blueRatio,
+                           std::int32_t areaX = -1, std::int32_t areaY = -1,
+                           std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
+  // Palettised bitmaps: the whole bitmap only, changing the palette.
+  bool GreyScale(std::int32_t areaX = -1, std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+                 std::int32_t areaHeight = -1);
+  // Blends toward (ratio 1) or beyond a tinted grey; palettised bitmaps as GreyScale.
+  bool Sepia(float ratio, std::int32_t areaX = -1, std::int32_t areaY = -1,
+             std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
+  // Brightness added or multiplied, then contrast around mid grey or, with localContrast,
+  // around the mean brightness of a window whose size grows with contrastArea.
+  bool BrightnessContrast(float brightnessRatio, bool additiveBrightness, float contrastRatio,
+                          bool localContrast, float contrastArea, float quality,
+                          std::int32_t areaX = -1, std::int32_t areaY = -1,
+                          std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
+  // Positive ratios brighten, negative ones darken.
+  bool Gamma(float gammaRatio, float quality, std::int32_t areaX = -1, std::int32_t areaY = -1,
+             std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
+  // Turns hues by hueRatio half turns and changes chroma along the saturation curve, in CIE
+  // L*a*b*.
+  bool HueSaturation(float hueRatio, float saturationRatio, std::int32_t areaX = -1,
+                     std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+                     std::int32_t areaHeight = -1);
+  // Red multiplied by 1 + temperatureRatio / 4 and blue by 1 - temperatureRatio / 4, then
+  // chroma as HueSaturation changes it.
+  bool TemperatureSaturation(float temperatureRatio, float saturationRatio,
+                             std::int32_t areaX = -1, std::int32_t areaY = -1,
+                             std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
+  // Samples the curve through the count points (horizontal[i], vertical[i] x maxValue) into
+  // table: entry i is the mean output over inputs i / size to (i + 1) / size, limited to
+  // 0 .. maxValue, and the last entry is the curve's end point. False, with table untouched,
+  // for no point, no entry or no memory.
+  static bool BuildCurveTable(const float* horizontal, const float* vertical, std::int32_t count,
+                              float maxValue, float* table, std::int32_t size);
+  // Draws the curve as a line in colour over the whole height, output 0 on the bottom row,
+  // from the left edge over the clipped width (into a DXT bitmap nothing is drawn). False for
+  // no point or an empty clipped width.
+  bool FromEqualiser(const float* horizontal, const float* vertical, std::int32_t count,
+                     const ZoRGBA& colour, std::int32_t areaX = -1, std::int32_t areaY = -1,
+                     std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
+  // The distribution of brightness or luminance over size bins, summing to 1 (every fourth
+  // pixel of every fourth row unless accurate); HDR values go through the exposure mapping.
+  // False, with analysis untouched, for another attribute, no bin or no pixel sampled.
+  bool Histogram(float* analysis, std::int32_t size, bool accurate,
+                 ZoColourAttribute attribute, std::int32_t areaX = -1, std::int32_t areaY = -1,
+                 std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
+  // The bitmap becomes a count-column bar chart of values, one bin per column, in opaque and
+  // transparent white; a bin of 1/128 fills its column but for the top row.
+  bool FromHistogram(const float* values, std::int32_t count);
+  // Moves luminance a quarter of the way toward the equalised luminance of the whole bitmap.
+  // RGBA and RGBA_HDR only; brightnessAttribute has no influence.
+  bool EqualiseBrightness(ZoColourAttribute brightnessAttribute, std::int32_t areaX = -1,
+                          std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+                          std::int32_t areaHeight = -1);
+  // Stretches brightness or luminance from the input window onto the output window, then
+  // applies the curve of count points (0 for none, else at least 4) to attribute; with
+  // monochromaticisation, dark pixels that are brightened lose their colour noise.
+  bool StretchEqualise(float inputPosition, float inputRange, float outputPosition,
+                       float outputRange, ZoColourAttribute brightnessAttribute,
+                       const float* horizontal, const float* vertical, std::int32_t count,
+                       ZoColourAttribute attribute, bool monochromaticisation, float quality,
+                       std::int32_t areaX = -1, std::int32_t areaY = -1,
+                       std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
+  // RGBA only: alpha 0 where the colour is transparentColour as the layout stores it, else 255.
+  bool MaskToAlpha(const ZoRGBA& transparentColour, std::int32_t areaX = -1,
+                   std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+                   std::int32_t areaHeight = -1);
+  // RGBA only: alpha becomes the luminance.
+  bool LuminanceToAlpha(std::int32_t areaX = -1, std::int32_t areaY = -1,
+                        std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
 
   // File formats by extension. Names of kMaxFileNameLength characters or more match nothing.
   static ZoFileFormat FileFormat(const char16_t* fileName, std::uint32_t index);

@@ -9,7 +9,6 @@
 namespace picta {
 namespace {
 
-using ZoRGBA = ZoBitmap::ZoRGBA;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
 constexpr float kStartMinimum = 1e10f;
@@ -39,8 +38,7 @@ void MeasureRows(ZoExposureArea& area) {
     if (hdr) {
       l = Luminance(bitmap.ReadPixelHDR(address));
     } else {
-      const ZoRGBA c = bitmap.ReadPixel(address);
-      l = Luminance(ZoRGBAHDR(c.Red, c.Green, c.Blue, c.Alpha)) * kByteToFloat;
+      l = ByteLuminance(bitmap.ReadPixel(address));
     }
     if (l <= minimum) minimum = l;
     if (l >= maximum) maximum = l;

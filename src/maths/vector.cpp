@@ -1,5 +1,7 @@
 #include "maths/vector.h"
 
+#include <cmath>
+
 #include "maths/constants.h"
 #include "maths/scalar_functions.h"
 
@@ -10,6 +12,10 @@ float ZoVector2::SquaredLength() const {
 }
 
 float ZoVector2::Length() const { return Sqrt(SquaredLength()); }
+
+bool ZoVector2::Equals(const ZoVector2& other) const {
+  return std::fabs(X - other.X) < Epsilon && std::fabs(Y - other.Y) < Epsilon;
+}
 
 float ZoVector3::SquaredLength() const {
   return static_cast<float>(double{X} * X + double{Y} * Y + double{Z} * Z);

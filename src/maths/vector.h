@@ -12,6 +12,8 @@ struct ZoVector2 {
 
   float SquaredLength() const;
   float Length() const;
+  // True when the points differ by less than Epsilon in X and in Y.
+  bool Equals(const ZoVector2& other) const;
 };
 
 struct ZoVector3 {

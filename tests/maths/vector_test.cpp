@@ -39,4 +39,12 @@ TEST(Vector, NormaliseLeavesVectorsTooShortToScale) {
   }
 }
 
+TEST(Vector, EqualsWithinEpsilonOnEachAxis) {
+  const numina::ZoVector2 p(1.0f, -2.0f);
+  EXPECT_TRUE(p.Equals(p));
+  EXPECT_TRUE(p.Equals(numina::ZoVector2(1.0f + 2e-7f, -2.0f - 2e-7f)));
+  EXPECT_FALSE(p.Equals(numina::ZoVector2(1.0f + 1e-6f, -2.0f)));
+  EXPECT_FALSE(p.Equals(numina::ZoVector2(1.0f, -2.0f + 1e-6f)));
+}
+
 }  // namespace
