@@ -354,8 +354,9 @@ class ZoBitmap {
   // Neighbourhood filters and noise reduction (image/blur.cpp, smooth.cpp, normal_map.cpp,
   // median_noise.cpp, anisotropic_noise.cpp). Each reads its neighbourhoods from the pixels as
   // they were before it wrote any. Smooth, ReduceNoise and ReduceNoiseIntelligently stop when
-  // Cancelled is set and return true with the part done so far. False, with the bitmap
-  // unchanged, for an area outside the bitmap, a DXT or empty bitmap, or when memory runs out.
+  // Cancelled is set and return true with the part done so far. The area filters return false,
+  // with the bitmap unchanged, for an area outside the bitmap, a DXT bitmap, or when the copy
+  // they read or their scratch memory cannot be had.
   // The mean of the (2 rows + 1) x (2 columns + 1) neighbourhood of each area pixel; wrap takes
   // the neighbours beyond an edge from the opposite one, else they are left out. Negative
   // columns or rows are refused.
@@ -367,7 +368,8 @@ class ZoBitmap {
   bool Smooth(float smoothRatio, float preserveEdgesRatio, std::int32_t areaX = -1,
               std::int32_t areaY = -1, std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
   // The whole bitmap, read as a height field (luminance, or alpha), becomes a tangent-space
-  // normal map in RGBA of at least 24 bits; other layouts are converted to 24-bit RGBA first.
+  // normal map in RGBA of at least 24 bits; other layouts are converted to 24-bit RGBA first,
+  // and stay converted when the copy cannot be made afterwards.
   bool NormalMap(float multiplier, bool useAlphaChannel);
   // numIterations passes of a per-channel median of the square window of radius
   // max(1, truncate(ratio)); border pixels repeat beyond the edges, alpha stays.

@@ -17,11 +17,6 @@ using test::SameWithOneAndSixteenThreads;
 using ZoRGBA = ZoBitmap::ZoRGBA;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
-class AnisotropicNoiseTest : public ::testing::Test {
- protected:
-  void TearDown() override { ZoBitmap::MaxThreads(16, true); }
-};
-
 bool Reduce(ZoBitmap& bitmap, std::int32_t passes, std::int32_t x = -1, std::int32_t y = -1,
             std::int32_t width = -1, std::int32_t height = -1) {
   return bitmap.ReduceNoiseIntelligently(0.6f, 1.1f, 0.3f, 40.0f, 0.3f, passes, x, y, width,
@@ -59,7 +54,7 @@ double RedVariance(const ZoBitmap& bitmap) {
   return squares / count - (sum / count) * (sum / count);
 }
 
-TEST_F(AnisotropicNoiseTest, NoPassesStillRewriteTheAreaInEightBitsWithOpaqueAlpha) {
+TEST(AnisotropicNoiseTest, NoPassesStillRewriteTheAreaInEightBitsWithOpaqueAlpha) {
   for (const auto& layout : {kLayouts[0], kLayouts[1]}) {
     SCOPED_TRACE(layout.name);
     const ZoBitmap source = PatternBitmap(layout, 7, 6);
@@ -80,7 +75,7 @@ TEST_F(AnisotropicNoiseTest, NoPassesStillRewriteTheAreaInEightBitsWithOpaqueAlp
   }
 }
 
-TEST_F(AnisotropicNoiseTest, APassLowersTheNoiseAndLeavesAFlatAreaFlat) {
+TEST(AnisotropicNoiseTest, APassLowersTheNoiseAndLeavesAFlatAreaFlat) {
   ZoBitmap bitmap = NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA, 32);
   const double before = RedVariance(bitmap);
   ASSERT_TRUE(Reduce(bitmap, 1));
@@ -96,7 +91,7 @@ TEST_F(AnisotropicNoiseTest, APassLowersTheNoiseAndLeavesAFlatAreaFlat) {
   EXPECT_TRUE(SamePixels(flat, flatSource));
 }
 
-TEST_F(AnisotropicNoiseTest, ResultsDependNeitherOnTheThreadLimitNorOnTheSampleType) {
+TEST(AnisotropicNoiseTest, ResultsDependNeitherOnTheThreadLimitNorOnTheSampleType) {
   const ZoBitmap bytes = SameWithOneAndSixteenThreads(
       NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA, 32), [](ZoBitmap& b) { return Reduce(b, 1); });
   ZoBitmap floats = NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 128);
@@ -106,7 +101,7 @@ TEST_F(AnisotropicNoiseTest, ResultsDependNeitherOnTheThreadLimitNorOnTheSampleT
   }
 }
 
-TEST_F(AnisotropicNoiseTest, ACancelledBitmapStartsNoPass) {
+TEST(AnisotropicNoiseTest, ACancelledBitmapStartsNoPass) {
   ZoBitmap unsmoothed = NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA, 32);
   ASSERT_TRUE(Reduce(unsmoothed, 0));
   ZoBitmap bitmap = NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA, 32);
@@ -115,7 +110,7 @@ TEST_F(AnisotropicNoiseTest, ACancelledBitmapStartsNoPass) {
   EXPECT_TRUE(SamePixels(bitmap, unsmoothed));
 }
 
-TEST_F(AnisotropicNoiseTest, CancellingFromAnotherThreadEndsTheCall) {
+TEST(AnisotropicNoiseTest, CancellingFromAnotherThreadEndsTheCall) {
   ZoBitmap bitmap = NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA, 32);
   std::thread canceller([&bitmap] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -127,16 +122,15 @@ TEST_F(AnisotropicNoiseTest, CancellingFromAnotherThreadEndsTheCall) {
   EXPECT_EQ(bitmap.Pixel(0, 0).Alpha, 255);
 }
 
-TEST_F(AnisotropicNoiseTest, RefusalsLeaveTheBitmapAsItWas) {
+TEST(AnisotropicNoiseTest, RefusalsLeaveTheBitmapAsItWas) {
+  test::ExpectAreaAndDxtRefusals([](ZoBitmap& bitmap, std::int32_t x, std::int32_t y,
+                                    std::int32_t width, std::int32_t height) {
+    return Reduce(bitmap, 1, x, y, width, height);
+  });
   const ZoBitmap source = PatternBitmap(kLayouts[0], 6, 4);
   ZoBitmap bitmap(source);
-  EXPECT_FALSE(Reduce(bitmap, 1, 6, 0, 1, 1));
-  EXPECT_FALSE(Reduce(bitmap, 1, 0, 4, 1, 1));
   EXPECT_TRUE(Reduce(bitmap, 1, 2, 1, 0, 3));
   EXPECT_TRUE(SamePixels(bitmap, source));
-  ZoBitmap dxt;
-  ASSERT_TRUE(dxt.Create(ZoBitmap::PIXEL_FORMAT_DXT1, -1, 8, 8));
-  EXPECT_FALSE(Reduce(dxt, 1));
 }
 
 }  // namespace

@@ -14,11 +14,6 @@ using test::SameWithOneAndSixteenThreads;
 using ZoRGBA = ZoBitmap::ZoRGBA;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
-class BlurTest : public ::testing::Test {
- protected:
-  void TearDown() override { ZoBitmap::MaxThreads(16, true); }
-};
-
 // An HDR bitmap whose pixel (x, y) is x + width * y + 1 in every channel, so that sums are exact.
 ZoBitmap Counting(std::int32_t width, std::int32_t height) {
   ZoBitmap bitmap;
@@ -32,7 +27,7 @@ ZoBitmap Counting(std::int32_t width, std::int32_t height) {
   return bitmap;
 }
 
-TEST_F(BlurTest, ZeroNeighbourhoodRewritesEveryLayoutUnchanged) {
+TEST(BlurTest, ZeroNeighbourhoodRewritesEveryLayoutUnchanged) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     const ZoBitmap source = PatternBitmap(layout, 7, 5);
@@ -42,7 +37,7 @@ TEST_F(BlurTest, ZeroNeighbourhoodRewritesEveryLayoutUnchanged) {
   }
 }
 
-TEST_F(BlurTest, CornerAveragesWhatLiesInsideOrWrapsToTheOppositeEdges) {
+TEST(BlurTest, CornerAveragesWhatLiesInsideOrWrapsToTheOppositeEdges) {
   const ZoBitmap source = Counting(4, 3);
   ZoBitmap clipped(source);
   ASSERT_TRUE(clipped.Blur(1, 1, false));
@@ -55,14 +50,14 @@ TEST_F(BlurTest, CornerAveragesWhatLiesInsideOrWrapsToTheOppositeEdges) {
   EXPECT_EQ(wrapped.PixelHDR(0, 0).Alpha, 57.0f * (1.0f / 9.0f));
 }
 
-TEST_F(BlurTest, WrappingGoesRoundAsOftenAsTheNeighbourhoodNeeds) {
+TEST(BlurTest, WrappingGoesRoundAsOftenAsTheNeighbourhoodNeeds) {
   ZoBitmap bitmap = Counting(4, 1);
   ASSERT_TRUE(bitmap.Blur(5, 0, true));
   // Columns -5 .. 5 of 1, 2, 3, 4 repeated: 4 1 2 3 4 1 2 3 4 1 2.
   EXPECT_EQ(bitmap.PixelHDR(0, 0).Green, 27.0f * (1.0f / 11.0f));
 }
 
-TEST_F(BlurTest, AnAreaReadsItsNeighboursOutsideAndWritesOnlyItself) {
+TEST(BlurTest, AnAreaReadsItsNeighboursOutsideAndWritesOnlyItself) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 128, 4, 1, 2, 1, 0, 3));
   const float values[4] = {1.0f, 4.0f, 16.0f, 64.0f};
@@ -77,7 +72,7 @@ TEST_F(BlurTest, AnAreaReadsItsNeighboursOutsideAndWritesOnlyItself) {
   EXPECT_EQ(bitmap.PixelHDR(3, 0).Red, 64.0f);
 }
 
-TEST_F(BlurTest, EightBitResultsAreTruncated) {
+TEST(BlurTest, EightBitResultsAreTruncated) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 2, 1));
   bitmap.Pixel(0, 0, ZoRGBA(0, 0, 0, 255));
@@ -87,7 +82,7 @@ TEST_F(BlurTest, EightBitResultsAreTruncated) {
   EXPECT_EQ(bitmap.Pixel(1, 0), ZoRGBA(127, 127, 127, 255));
 }
 
-TEST_F(BlurTest, RunsToTheEndWhenCancelled) {
+TEST(BlurTest, RunsToTheEndWhenCancelled) {
   ZoBitmap bitmap = Counting(4, 3);
   bitmap.Cancelled = true;
   ASSERT_TRUE(bitmap.Blur(1, 1, false));
@@ -95,7 +90,7 @@ TEST_F(BlurTest, RunsToTheEndWhenCancelled) {
   EXPECT_EQ(bitmap.PixelHDR(3, 2).Red, 9.5f);
 }
 
-TEST_F(BlurTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
+TEST(BlurTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     const ZoBitmap source = PatternBitmap(layout, 9, 37);
@@ -106,17 +101,16 @@ TEST_F(BlurTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
   }
 }
 
-TEST_F(BlurTest, RefusalsLeaveTheBitmapAsItWas) {
+TEST(BlurTest, RefusalsLeaveTheBitmapAsItWas) {
+  test::ExpectAreaAndDxtRefusals([](ZoBitmap& bitmap, std::int32_t x, std::int32_t y,
+                                    std::int32_t width, std::int32_t height) {
+    return bitmap.Blur(1, 1, false, x, y, width, height);
+  });
   const ZoBitmap source = PatternBitmap(kLayouts[0], 6, 4);
   ZoBitmap bitmap(source);
-  EXPECT_FALSE(bitmap.Blur(1, 1, false, 6, 0, 1, 1));
-  EXPECT_FALSE(bitmap.Blur(1, 1, false, 0, 4, 1, 1));
   EXPECT_FALSE(bitmap.Blur(-1, 1, false));
   EXPECT_FALSE(bitmap.Blur(1, -1, true));
   EXPECT_TRUE(SamePixels(bitmap, source));
-  ZoBitmap dxt;
-  ASSERT_TRUE(dxt.Create(ZoBitmap::PIXEL_FORMAT_DXT1, -1, 8, 8));
-  EXPECT_FALSE(dxt.Blur(1, 1, false));
   ZoBitmap empty;
   EXPECT_FALSE(empty.Blur(1, 1, false));
 }

@@ -20,11 +20,6 @@ const Layout kRgba32 = kLayouts[0];
 const ZoRGBA kBlack(0, 0, 0, 255);
 const ZoRGBA kWhite(255, 255, 255, 255);
 
-class MedianNoiseTest : public ::testing::Test {
- protected:
-  void TearDown() override { ZoBitmap::MaxThreads(16, true); }
-};
-
 // A black 32-bit bitmap with a white square of side `side` whose top left corner is (x, y).
 ZoBitmap WhiteSquare(std::int32_t size, std::int32_t x, std::int32_t y, std::int32_t side) {
   ZoBitmap bitmap;
@@ -38,7 +33,7 @@ ZoBitmap WhiteSquare(std::int32_t size, std::int32_t x, std::int32_t y, std::int
   return bitmap;
 }
 
-TEST_F(MedianNoiseTest, SmallRatiosAndNoPassesChangeNothing) {
+TEST(MedianNoiseTest, SmallRatiosAndNoPassesChangeNothing) {
   const ZoBitmap source = PatternBitmap(kRgba32, 6, 5);
   const struct {
     float ratio;
@@ -51,7 +46,7 @@ TEST_F(MedianNoiseTest, SmallRatiosAndNoPassesChangeNothing) {
   }
 }
 
-TEST_F(MedianNoiseTest, TheRatioSetsTheWindowRadius) {
+TEST(MedianNoiseTest, TheRatioSetsTheWindowRadius) {
   ZoBitmap single = WhiteSquare(5, 2, 2, 1);
   ASSERT_TRUE(single.ReduceNoise(1.0f, 1));
   EXPECT_EQ(single.Pixel(2, 2), kBlack);
@@ -68,14 +63,14 @@ TEST_F(MedianNoiseTest, TheRatioSetsTheWindowRadius) {
   }
 }
 
-TEST_F(MedianNoiseTest, AStraightEdgeStaysWhereItIs) {
+TEST(MedianNoiseTest, AStraightEdgeStaysWhereItIs) {
   ZoBitmap bitmap = WhiteSquare(8, 4, 0, 8);
   const ZoBitmap source(bitmap);
   ASSERT_TRUE(bitmap.ReduceNoise(1.0f, 3));
   EXPECT_TRUE(SamePixels(bitmap, source));
 }
 
-TEST_F(MedianNoiseTest, TheWindowRepeatsTheBorderPixels) {
+TEST(MedianNoiseTest, TheWindowRepeatsTheBorderPixels) {
   ZoBitmap row;
   ASSERT_TRUE(row.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 3, 1));
   row.Pixel(0, 0, ZoRGBA(10, 10, 10, 255));
@@ -93,7 +88,7 @@ TEST_F(MedianNoiseTest, TheWindowRepeatsTheBorderPixels) {
   EXPECT_EQ(single.PixelHDR(0, 0), ZoRGBAHDR(5.0f, -1.0f, 0.25f, 0.5f));
 }
 
-TEST_F(MedianNoiseTest, AlphaNeverChanges) {
+TEST(MedianNoiseTest, AlphaNeverChanges) {
   for (const Layout& layout : {kLayouts[0], kLayouts[1], kLayouts[3]}) {
     SCOPED_TRACE(layout.name);
     const ZoBitmap source = PatternBitmap(layout, 9, 7);
@@ -108,7 +103,7 @@ TEST_F(MedianNoiseTest, AlphaNeverChanges) {
   }
 }
 
-TEST_F(MedianNoiseTest, EachPassReadsThePreviousOne) {
+TEST(MedianNoiseTest, EachPassReadsThePreviousOne) {
   const ZoBitmap source = PatternBitmap(kRgba32, 12, 10);
   ZoBitmap twice(source);
   ASSERT_TRUE(twice.ReduceNoise(1.0f, 2));
@@ -118,7 +113,7 @@ TEST_F(MedianNoiseTest, EachPassReadsThePreviousOne) {
   EXPECT_TRUE(SamePixels(twice, stepwise));
 }
 
-TEST_F(MedianNoiseTest, APalettisedBitmapTakesTheEntriesOfTheMedianColours) {
+TEST(MedianNoiseTest, APalettisedBitmapTakesTheEntriesOfTheMedianColours) {
   ZoBitmap palettised = PatternBitmap(kLayouts[6], 10, 8);
   for (std::int32_t i = 0; i < 256; ++i) {
     const auto v = static_cast<std::uint8_t>(i);
@@ -133,7 +128,7 @@ TEST_F(MedianNoiseTest, APalettisedBitmapTakesTheEntriesOfTheMedianColours) {
   }
 }
 
-TEST_F(MedianNoiseTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
+TEST(MedianNoiseTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     const ZoBitmap source = PatternBitmap(layout, 10, 37);
@@ -144,7 +139,7 @@ TEST_F(MedianNoiseTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
   }
 }
 
-TEST_F(MedianNoiseTest, ACancelledBitmapStaysAsItWas) {
+TEST(MedianNoiseTest, ACancelledBitmapStaysAsItWas) {
   const ZoBitmap source = PatternBitmap(kRgba32, 6, 5);
   ZoBitmap bitmap(source);
   bitmap.Cancelled = true;
@@ -152,17 +147,16 @@ TEST_F(MedianNoiseTest, ACancelledBitmapStaysAsItWas) {
   EXPECT_TRUE(SamePixels(bitmap, source));
 }
 
-TEST_F(MedianNoiseTest, RefusalsLeaveTheBitmapAsItWas) {
+TEST(MedianNoiseTest, RefusalsLeaveTheBitmapAsItWas) {
+  test::ExpectAreaAndDxtRefusals([](ZoBitmap& bitmap, std::int32_t x, std::int32_t y,
+                                    std::int32_t width, std::int32_t height) {
+    return bitmap.ReduceNoise(1.0f, 1, x, y, width, height);
+  });
   const ZoBitmap source = PatternBitmap(kRgba32, 6, 4);
   ZoBitmap bitmap(source);
-  EXPECT_FALSE(bitmap.ReduceNoise(1.0f, 1, 6, 0, 1, 1));
-  EXPECT_FALSE(bitmap.ReduceNoise(1.0f, 1, 0, 4, 1, 1));
   // No scratch can be had for a window of radius 2^30.
   EXPECT_FALSE(bitmap.ReduceNoise(2e9f, 1));
   EXPECT_TRUE(SamePixels(bitmap, source));
-  ZoBitmap dxt;
-  ASSERT_TRUE(dxt.Create(ZoBitmap::PIXEL_FORMAT_DXT1, -1, 8, 8));
-  EXPECT_FALSE(dxt.ReduceNoise(1.0f, 1));
   ZoBitmap empty;
   EXPECT_FALSE(empty.ReduceNoise(1.0f, 1));
 }

@@ -22,11 +22,6 @@ using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
 const Layout kRgba32 = kLayouts[0];
 
-class SmoothTest : public ::testing::Test {
- protected:
-  void TearDown() override { ZoBitmap::MaxThreads(16, true); }
-};
-
 // A black HDR bitmap with one pixel of 1.0 in every channel.
 ZoBitmap Impulse(std::int32_t size, std::int32_t x, std::int32_t y) {
   ZoBitmap bitmap;
@@ -48,7 +43,7 @@ ZoBitmap Edge(std::int32_t width, std::int32_t height, std::int32_t split) {
   return bitmap;
 }
 
-TEST_F(SmoothTest, HalfRatioWeighsEdgeNeighboursHalfAndCornersByTheirCoveredPart) {
+TEST(SmoothTest, HalfRatioWeighsEdgeNeighboursHalfAndCornersByTheirCoveredPart) {
   ZoBitmap bitmap = Impulse(5, 2, 2);
   ASSERT_TRUE(bitmap.Smooth(0.5f, 0.0f));
   const float corner = (1.0f - std::sqrt(2.0f) / 2.0f) * (2.0f - std::sqrt(2.0f));
@@ -65,7 +60,7 @@ TEST_F(SmoothTest, HalfRatioWeighsEdgeNeighboursHalfAndCornersByTheirCoveredPart
   EXPECT_NEAR(corner_bitmap.PixelHDR(0, 0).Red, 1.0f / (2.0f + corner), 1e-6f);
 }
 
-TEST_F(SmoothTest, RatioOneReachesTwoPixelsAndNoFurther) {
+TEST(SmoothTest, RatioOneReachesTwoPixelsAndNoFurther) {
   ZoBitmap bitmap = Impulse(9, 4, 4);
   ASSERT_TRUE(bitmap.Smooth(1.0f, 0.0f));
   EXPECT_GT(bitmap.PixelHDR(2, 2).Red, 0.0f);
@@ -75,7 +70,7 @@ TEST_F(SmoothTest, RatioOneReachesTwoPixelsAndNoFurther) {
   EXPECT_NEAR(bitmap.PixelHDR(2, 4).Red / bitmap.PixelHDR(4, 4).Red, 1.0f / 3.0f, 1e-5f);
 }
 
-TEST_F(SmoothTest, SmallOrNaNRatiosChangeNothing) {
+TEST(SmoothTest, SmallOrNaNRatiosChangeNothing) {
   const ZoBitmap source = PatternBitmap(kRgba32, 6, 5);
   for (const float ratio : {0.0039f, 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
     ZoBitmap bitmap(source);
@@ -84,7 +79,7 @@ TEST_F(SmoothTest, SmallOrNaNRatiosChangeNothing) {
   }
 }
 
-TEST_F(SmoothTest, PreservedEdgesStaySharp) {
+TEST(SmoothTest, PreservedEdgesStaySharp) {
   const ZoBitmap source = Edge(8, 4, 4);
   ZoBitmap preserved(source);
   ASSERT_TRUE(preserved.Smooth(1.0f, 1.0f));
@@ -95,7 +90,7 @@ TEST_F(SmoothTest, PreservedEdgesStaySharp) {
   EXPECT_LT(blurred.Pixel(4, 1).Red, 255);
 }
 
-TEST_F(SmoothTest, PreservingEdgesTakesNeighboursFromTheAreaOnly) {
+TEST(SmoothTest, PreservingEdgesTakesNeighboursFromTheAreaOnly) {
   const ZoBitmap source = Edge(8, 4, 4);
   ZoBitmap preserved(source);
   ASSERT_TRUE(preserved.Smooth(1.0f, 1e-6f, 0, 0, 4, 4));
@@ -106,7 +101,7 @@ TEST_F(SmoothTest, PreservingEdgesTakesNeighboursFromTheAreaOnly) {
   EXPECT_EQ(plain.Pixel(4, 2).Red, 255);
 }
 
-TEST_F(SmoothTest, PreservingEdgesReadsEightBitColours) {
+TEST(SmoothTest, PreservingEdgesReadsEightBitColours) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 128, 3, 3, 2, 1, 0, 3));
   for (std::int32_t y = 0; y < 3; ++y) {
@@ -122,7 +117,7 @@ TEST_F(SmoothTest, PreservingEdgesReadsEightBitColours) {
   EXPECT_EQ(c.Blue, 0.0f);
 }
 
-TEST_F(SmoothTest, TheCentreCountsAlsoForAnEdgeFactorThatIsNotFinite) {
+TEST(SmoothTest, TheCentreCountsAlsoForAnEdgeFactorThatIsNotFinite) {
   const ZoBitmap source = PatternBitmap(kRgba32, 6, 5);
   for (const float ratio :
        {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
@@ -132,7 +127,7 @@ TEST_F(SmoothTest, TheCentreCountsAlsoForAnEdgeFactorThatIsNotFinite) {
   }
 }
 
-TEST_F(SmoothTest, HugeRatiosAverageWhatTheBitmapHolds) {
+TEST(SmoothTest, HugeRatiosAverageWhatTheBitmapHolds) {
   ZoBitmap bitmap = Impulse(3, 1, 1);
   ASSERT_TRUE(bitmap.Smooth(1e30f, 0.0f));
   // Every weight is all but 1 under so large a radius.
@@ -140,7 +135,7 @@ TEST_F(SmoothTest, HugeRatiosAverageWhatTheBitmapHolds) {
   EXPECT_NEAR(bitmap.PixelHDR(1, 1).Red, 1.0f / 9.0f, 1e-6f);
 }
 
-TEST_F(SmoothTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
+TEST(SmoothTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     const ZoBitmap source = PatternBitmap(layout, 11, 37);
@@ -151,7 +146,7 @@ TEST_F(SmoothTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
   }
 }
 
-TEST_F(SmoothTest, ACancelledBitmapStaysAsItWasUntilReset) {
+TEST(SmoothTest, ACancelledBitmapStaysAsItWasUntilReset) {
   const ZoBitmap source = PatternBitmap(kRgba32, 6, 5);
   ZoBitmap bitmap(source);
   bitmap.Cancelled = true;
@@ -163,7 +158,7 @@ TEST_F(SmoothTest, ACancelledBitmapStaysAsItWasUntilReset) {
   EXPECT_FALSE(SamePixels(bitmap, source));
 }
 
-TEST_F(SmoothTest, CancellingPartWayLeavesEveryRowOldOrNew) {
+TEST(SmoothTest, CancellingPartWayLeavesEveryRowOldOrNew) {
   const ZoBitmap source = PatternBitmap(kRgba32, 48, 48);
   ZoBitmap smoothed(source);
   ASSERT_TRUE(smoothed.Smooth(6.0f, 0.0f));
@@ -183,15 +178,11 @@ TEST_F(SmoothTest, CancellingPartWayLeavesEveryRowOldOrNew) {
   }
 }
 
-TEST_F(SmoothTest, RefusalsLeaveTheBitmapAsItWas) {
-  const ZoBitmap source = PatternBitmap(kRgba32, 6, 4);
-  ZoBitmap bitmap(source);
-  EXPECT_FALSE(bitmap.Smooth(1.0f, 0.0f, 6, 0, 1, 1));
-  EXPECT_FALSE(bitmap.Smooth(1.0f, 0.0f, 0, 4, 1, 1));
-  EXPECT_TRUE(SamePixels(bitmap, source));
-  ZoBitmap dxt;
-  ASSERT_TRUE(dxt.Create(ZoBitmap::PIXEL_FORMAT_DXT5, -1, 8, 8));
-  EXPECT_FALSE(dxt.Smooth(1.0f, 0.0f));
+TEST(SmoothTest, RefusalsLeaveTheBitmapAsItWas) {
+  test::ExpectAreaAndDxtRefusals([](ZoBitmap& bitmap, std::int32_t x, std::int32_t y,
+                                    std::int32_t width, std::int32_t height) {
+    return bitmap.Smooth(1.0f, 0.0f, x, y, width, height);
+  });
   ZoBitmap empty;
   EXPECT_FALSE(empty.Smooth(1.0f, 0.0f));
 }
