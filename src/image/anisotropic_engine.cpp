@@ -26,6 +26,8 @@ bool AnisotropicStopRequested() {
 // No display code, and no OpenMP: the engine's own threads do the parallel work, and a library
 // loop that spawned more threads inside each of them would multiply them.
 #define cimg_display 0
+// The library runs these tests between the angles of a smoothing and before each row, so a
+// stop request ends the tile in work within a row.
 #define cimg_abort_test \
   if (::picta::AnisotropicStopRequested()) throw CImgAbortException()
 #define cimg_abort_test2 cimg_abort_test
@@ -69,10 +71,10 @@ struct ZoAnisotropicImage<Sample>::State {
     const std::int64_t y1 = std::min(y0 + tileSize, height) - 1;
     const std::int64_t left = std::max<std::int64_t>(x0 - tileBorder, 0);
     const std::int64_t top = std::max<std::int64_t>(y0 - tileBorder, 0);
-    cimg_library::CImg<Sample> part = source.get_crop(
-        static_cast<int>(left), static_cast<int>(top),
-        static_cast<int>(std::min(x1 + tileBorder, width - 1)),
-        static_cast<int>(std::min(y1 + tileBorder, height - 1)));
+    cimg_library::CImg<Sample> part =
+        source.get_crop(static_cast<int>(left), static_cast<int>(top),
+                        static_cast<int>(std::min(x1 + tileBorder, width - 1)),
+                        static_cast<int>(std::min(y1 + tileBorder, height - 1)));
     part.blur_anisotropic(settings.Amplitude, settings.Sharpness, settings.Anisotropy,
                           settings.Alpha, settings.Sigma, settings.SpatialStep,
                           settings.AngularStep, settings.GaussPrecision, settings.Interpolation,

@@ -24,9 +24,9 @@ std::uint8_t LowByte(float value) {
 }
 
 template <class Sample>
-bool SmoothArea(ZoBitmap& bitmap, const ZoAnisotropicSettings& settings,
-                std::int32_t numIterations, std::int32_t areaX, std::int32_t areaY,
-                std::int32_t areaWidth, std::int32_t areaHeight, Sample low, Sample high) {
+bool SmoothArea(ZoBitmap& bitmap, const ZoAnisotropicSettings& settings, std::int32_t numIterations,
+                std::int32_t areaX, std::int32_t areaY, std::int32_t areaWidth,
+                std::int32_t areaHeight, Sample low, Sample high) {
   ZoAnisotropicImage<Sample> image(areaWidth, areaHeight);
   Sample* const red = image.Plane(0);
   Sample* const green = image.Plane(1);
@@ -86,8 +86,8 @@ bool ZoBitmap::ReduceNoiseIntelligently(float noiseSize, float smoothness,
   settings.Threads = NumOperationThreads();
   try {
     if (PixelFormatDescriptor.Format == PIXEL_FORMAT_RGBA_HDR) {
-      return SmoothArea<float>(*this, settings, numIterations, areaX, areaY, areaWidth,
-                               areaHeight, -3.4e38f, 3.4e38f);
+      return SmoothArea<float>(*this, settings, numIterations, areaX, areaY, areaWidth, areaHeight,
+                               -3.4e38f, 3.4e38f);
     }
     return SmoothArea<std::uint8_t>(*this, settings, numIterations, areaX, areaY, areaWidth,
                                     areaHeight, 0, 255);

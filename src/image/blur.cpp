@@ -65,9 +65,9 @@ bool ZoBitmap::Blur(std::int32_t columns, std::int32_t rows, bool wrap, std::int
   if (columns < 0 || rows < 0) return false;
   const ZoBitmap source(*this);
   if (!source.IsValid()) return false;
-  auto areas = AllocateOperationAreas<ZoBlurArea>(
-      NumOperationAreas(NumOperationThreads(), areaHeight), this, areaX, areaY, areaWidth,
-      areaHeight);
+  auto areas =
+      AllocateOperationAreas<ZoBlurArea>(NumOperationAreas(NumOperationThreads(), areaHeight), this,
+                                         areaX, areaY, areaWidth, areaHeight);
   if (!areas) return false;
   ZoBlurArea& first = areas.First();
   first.Source = &source;

@@ -52,8 +52,8 @@ struct ZoSamples<std::uint8_t> {
   static std::uint8_t Alpha(const ZoBitmap& bitmap, const std::uint8_t* address) {
     return bitmap.ReadPixel(address).Alpha;
   }
-  static void Write(ZoBitmap& bitmap, std::uint8_t* address, std::uint8_t red,
-                    std::uint8_t green, std::uint8_t blue, std::uint8_t alpha) {
+  static void Write(ZoBitmap& bitmap, std::uint8_t* address, std::uint8_t red, std::uint8_t green,
+                    std::uint8_t blue, std::uint8_t alpha) {
     bitmap.WritePixel(address, ZoRGBA(red, green, blue, alpha));
   }
 };
@@ -97,9 +97,11 @@ void MedianSlice(ZoMedianArea& area, Sample* scratch) {
       const Sample alpha = Samples::Alpha(bitmap, address);
       std::size_t i = 0;
       for (std::int64_t dy = -m; dy <= m; ++dy) {
-        const auto sy = static_cast<std::int32_t>(std::clamp<std::int64_t>(y + dy, 0, bitmap.Height - 1));
+        const auto sy =
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(y + dy, 0, bitmap.Height - 1));
         for (std::int64_t dx = -m; dx <= m; ++dx, ++i) {
-          const auto sx = static_cast<std::int32_t>(std::clamp<std::int64_t>(x + dx, 0, bitmap.Width - 1));
+          const auto sx =
+              static_cast<std::int32_t>(std::clamp<std::int64_t>(x + dx, 0, bitmap.Width - 1));
           const auto c = Samples::Read(snapshot, sx, sy);
           red[i] = c.Red;
           green[i] = c.Green;
@@ -116,24 +118,25 @@ template <class Sample>
 bool RunPasses(ZoBitmap& bitmap, std::int32_t radius, std::int32_t numIterations,
                std::int32_t areaX, std::int32_t areaY, std::int32_t areaWidth,
                std::int32_t areaHeight) {
-  auto areas = AllocateOperationAreas<ZoMedianArea>(
-      NumOperationAreas(NumOperationThreads(), areaHeight), &bitmap, areaX, areaY, areaWidth,
-      areaHeight);
+  auto areas =
+      AllocateOperationAreas<ZoMedianArea>(NumOperationAreas(NumOperationThreads(), areaHeight),
+                                           &bitmap, areaX, areaY, areaWidth, areaHeight);
   if (!areas) return false;
   const std::uint64_t side = 2 * static_cast<std::uint64_t>(radius) + 1;
   const auto perSlice = basalt::CheckedMultiply(side, side, 3);
   const auto count = perSlice ? basalt::CheckedMultiply(*perSlice, areas.Count()) : std::nullopt;
   if (!count || !basalt::CheckedMultiply(*count, sizeof(Sample))) return false;
-  std::unique_ptr<Sample[]> scratch(new (std::nothrow) Sample[*count]);
-  if (!scratch) return false;
-  // One snapshot serves every pass, refreshed before each, so that no later pass can fail.
+  // The scratch and one snapshot serve every pass, the snapshot refreshed before each, so that
+  // nothing can fail once the first pass has begun.
+  std::unique_ptr<Sample[]> scratch;
   ZoBitmap snapshot;
   const ZoMedianArea* const records = areas.Records().data();
   for (std::int32_t pass = 0; pass < numIterations; ++pass) {
     if (bitmap.Cancelled.load(std::memory_order_relaxed)) break;
     if (pass == 0) {
+      scratch.reset(new (std::nothrow) Sample[*count]);
       snapshot = bitmap;
-      if (!snapshot.IsValid()) return false;
+      if (!scratch || !snapshot.IsValid()) return false;
     } else {
       std::memcpy(snapshot.Pixels, bitmap.Pixels, static_cast<std::size_t>(bitmap.NumPixelBytes()));
     }
@@ -158,8 +161,7 @@ bool ZoBitmap::ReduceNoise(float ratio, std::int32_t numIterations, std::int32_t
   if (PixelFormatDescriptor.Format == PIXEL_FORMAT_RGBA_HDR) {
     return RunPasses<float>(*this, radius, numIterations, areaX, areaY, areaWidth, areaHeight);
   }
-  return RunPasses<std::uint8_t>(*this, radius, numIterations, areaX, areaY, areaWidth,
-                                 areaHeight);
+  return RunPasses<std::uint8_t>(*this, radius, numIterations, areaX, areaY, areaWidth, areaHeight);
 }
 
 }  // namespace picta

@@ -26,7 +26,8 @@ std::uint8_t Pack(float component) {
 }  // namespace
 
 bool ZoBitmap::NormalMap(float multiplier, bool useAlphaChannel) {
-  if (PixelFormatDescriptor.Format != PIXEL_FORMAT_RGBA || PixelFormatDescriptor.BitsPerPixel < 24) {
+  if (PixelFormatDescriptor.Format != PIXEL_FORMAT_RGBA ||
+      PixelFormatDescriptor.BitsPerPixel < 24) {
     if (!Convert(QUALITY_HIGH, PIXEL_FORMAT_RGBA, 24)) return false;
   }
   const ZoBitmap source(*this);

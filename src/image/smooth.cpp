@@ -81,8 +81,8 @@ class ZoSmoothKernel {
   std::unique_ptr<std::int32_t[]> yOffsets_;
 };
 
-bool Inside(std::int64_t x, std::int64_t y, std::int64_t left, std::int64_t top,
-            std::int64_t width, std::int64_t height) {
+bool Inside(std::int64_t x, std::int64_t y, std::int64_t left, std::int64_t top, std::int64_t width,
+            std::int64_t height) {
   return x >= left && x < left + width && y >= top && y < top + height;
 }
 
@@ -128,9 +128,9 @@ ZoRGBAHDR EdgePreservingPixel(const ZoSmoothArea& area, std::int64_t x, std::int
       w *= 1.0f - area.EdgeFactor * std::fabs(luminance(sx, sy) - centre);
       if (!(w > 0.0f)) w = 0.0f;
     }
-    Accumulate(sum,
-               ZoRGBAHDR(source.Pixel(static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy))),
-               w);
+    Accumulate(
+        sum, ZoRGBAHDR(source.Pixel(static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy))),
+        w);
     total += w;
   }
   return sum * (1.0f / total);
@@ -141,8 +141,8 @@ void SmoothSlice(ZoSmoothArea& area) {
   for (std::int32_t y = area.Y; y < area.Y + area.Height; ++y) {
     if (bitmap.Cancelled.load(std::memory_order_relaxed)) return;
     for (std::int32_t x = area.X; x < area.X + area.Width; ++x) {
-      bitmap.PixelHDR(x, y, area.PreserveEdges ? EdgePreservingPixel(area, x, y)
-                                               : SmoothedPixel(area, x, y));
+      bitmap.PixelHDR(
+          x, y, area.PreserveEdges ? EdgePreservingPixel(area, x, y) : SmoothedPixel(area, x, y));
     }
   }
 }
@@ -181,9 +181,9 @@ bool ZoBitmap::Smooth(float smoothRatio, float preserveEdgesRatio, std::int32_t 
     luminance = AreaLuminance(source, areaX, areaY, areaWidth, areaHeight);
     if (!luminance) return false;
   }
-  auto areas = AllocateOperationAreas<ZoSmoothArea>(
-      NumOperationAreas(NumOperationThreads(), areaHeight), this, areaX, areaY, areaWidth,
-      areaHeight);
+  auto areas =
+      AllocateOperationAreas<ZoSmoothArea>(NumOperationAreas(NumOperationThreads(), areaHeight),
+                                           this, areaX, areaY, areaWidth, areaHeight);
   if (!areas) return false;
   ZoSmoothArea& first = areas.First();
   first.Source = &source;

@@ -92,8 +92,8 @@ TEST(AnisotropicNoiseTest, APassLowersTheNoiseAndLeavesAFlatAreaFlat) {
 }
 
 TEST(AnisotropicNoiseTest, ResultsDependNeitherOnTheThreadLimitNorOnTheSampleType) {
-  const ZoBitmap bytes = SameWithOneAndSixteenThreads(
-      NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA, 32), [](ZoBitmap& b) { return Reduce(b, 1); });
+  const ZoBitmap bytes = SameWithOneAndSixteenThreads(NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA, 32),
+                                                      [](ZoBitmap& b) { return Reduce(b, 1); });
   ZoBitmap floats = NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 128);
   ASSERT_TRUE(Reduce(floats, 1));
   for (std::int32_t y = 0; y < 14; ++y) {
@@ -123,10 +123,9 @@ TEST(AnisotropicNoiseTest, CancellingFromAnotherThreadEndsTheCall) {
 }
 
 TEST(AnisotropicNoiseTest, RefusalsLeaveTheBitmapAsItWas) {
-  test::ExpectAreaAndDxtRefusals([](ZoBitmap& bitmap, std::int32_t x, std::int32_t y,
-                                    std::int32_t width, std::int32_t height) {
-    return Reduce(bitmap, 1, x, y, width, height);
-  });
+  test::ExpectAreaAndDxtRefusals(
+      [](ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width,
+         std::int32_t height) { return Reduce(bitmap, 1, x, y, width, height); });
   const ZoBitmap source = PatternBitmap(kLayouts[0], 6, 4);
   ZoBitmap bitmap(source);
   EXPECT_TRUE(Reduce(bitmap, 1, 2, 1, 0, 3));

@@ -94,18 +94,16 @@ TEST(BlurTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     const ZoBitmap source = PatternBitmap(layout, 9, 37);
-    SameWithOneAndSixteenThreads(source,
-                                 [](ZoBitmap& bitmap) { return bitmap.Blur(2, 3, true); });
+    SameWithOneAndSixteenThreads(source, [](ZoBitmap& bitmap) { return bitmap.Blur(2, 3, true); });
     SameWithOneAndSixteenThreads(
         source, [](ZoBitmap& bitmap) { return bitmap.Blur(1, 2, false, 2, 3, 5, 30); });
   }
 }
 
 TEST(BlurTest, RefusalsLeaveTheBitmapAsItWas) {
-  test::ExpectAreaAndDxtRefusals([](ZoBitmap& bitmap, std::int32_t x, std::int32_t y,
-                                    std::int32_t width, std::int32_t height) {
-    return bitmap.Blur(1, 1, false, x, y, width, height);
-  });
+  test::ExpectAreaAndDxtRefusals(
+      [](ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width,
+         std::int32_t height) { return bitmap.Blur(1, 1, false, x, y, width, height); });
   const ZoBitmap source = PatternBitmap(kLayouts[0], 6, 4);
   ZoBitmap bitmap(source);
   EXPECT_FALSE(bitmap.Blur(-1, 1, false));

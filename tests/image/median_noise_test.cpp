@@ -132,8 +132,8 @@ TEST(MedianNoiseTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     const ZoBitmap source = PatternBitmap(layout, 10, 37);
-    SameWithOneAndSixteenThreads(
-        source, [](ZoBitmap& bitmap) { return bitmap.ReduceNoise(1.5f, 2); });
+    SameWithOneAndSixteenThreads(source,
+                                 [](ZoBitmap& bitmap) { return bitmap.ReduceNoise(1.5f, 2); });
     SameWithOneAndSixteenThreads(
         source, [](ZoBitmap& bitmap) { return bitmap.ReduceNoise(2.0f, 1, 1, 3, 7, 30); });
   }
@@ -148,10 +148,9 @@ TEST(MedianNoiseTest, ACancelledBitmapStaysAsItWas) {
 }
 
 TEST(MedianNoiseTest, RefusalsLeaveTheBitmapAsItWas) {
-  test::ExpectAreaAndDxtRefusals([](ZoBitmap& bitmap, std::int32_t x, std::int32_t y,
-                                    std::int32_t width, std::int32_t height) {
-    return bitmap.ReduceNoise(1.0f, 1, x, y, width, height);
-  });
+  test::ExpectAreaAndDxtRefusals(
+      [](ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width,
+         std::int32_t height) { return bitmap.ReduceNoise(1.0f, 1, x, y, width, height); });
   const ZoBitmap source = PatternBitmap(kRgba32, 6, 4);
   ZoBitmap bitmap(source);
   // No scratch can be had for a window of radius 2^30.

@@ -45,7 +45,8 @@ TEST(NormalMapTest, AFlatFieldPointsStraightUpInRgbaOfAtLeast24Bits) {
     EXPECT_EQ(bitmap.PixelFormatDescriptor.Format, ZoBitmap::PIXEL_FORMAT_RGBA);
     EXPECT_EQ(bitmap.PixelFormatDescriptor.BitsPerPixel, kept ? layout.bitsPerPixel : 24);
     for (std::int32_t y = 0; y < 3; ++y) {
-      for (std::int32_t x = 0; x < 5; ++x) EXPECT_EQ(bitmap.Pixel(x, y), ZoRGBA(128, 128, 255, 255));
+      for (std::int32_t x = 0; x < 5; ++x)
+        EXPECT_EQ(bitmap.Pixel(x, y), ZoRGBA(128, 128, 255, 255));
     }
   }
 }

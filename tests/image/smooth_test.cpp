@@ -179,10 +179,9 @@ TEST(SmoothTest, CancellingPartWayLeavesEveryRowOldOrNew) {
 }
 
 TEST(SmoothTest, RefusalsLeaveTheBitmapAsItWas) {
-  test::ExpectAreaAndDxtRefusals([](ZoBitmap& bitmap, std::int32_t x, std::int32_t y,
-                                    std::int32_t width, std::int32_t height) {
-    return bitmap.Smooth(1.0f, 0.0f, x, y, width, height);
-  });
+  test::ExpectAreaAndDxtRefusals(
+      [](ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width,
+         std::int32_t height) { return bitmap.Smooth(1.0f, 0.0f, x, y, width, height); });
   ZoBitmap empty;
   EXPECT_FALSE(empty.Smooth(1.0f, 0.0f));
 }
