@@ -91,13 +91,10 @@ TEST(BlurTest, RunsToTheEndWhenCancelled) {
 }
 
 TEST(BlurTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
-  for (const Layout& layout : kLayouts) {
-    SCOPED_TRACE(layout.name);
-    const ZoBitmap source = PatternBitmap(layout, 9, 37);
-    SameWithOneAndSixteenThreads(source, [](ZoBitmap& bitmap) { return bitmap.Blur(2, 3, true); });
-    SameWithOneAndSixteenThreads(
-        source, [](ZoBitmap& bitmap) { return bitmap.Blur(1, 2, false, 2, 3, 5, 30); });
-  }
+  test::SameWithOneAndSixteenThreadsInEveryLayout(
+      9, 37, [](ZoBitmap& bitmap) { return bitmap.Blur(2, 3, true); });
+  test::SameWithOneAndSixteenThreadsInEveryLayout(
+      9, 37, [](ZoBitmap& bitmap) { return bitmap.Blur(1, 2, false, 2, 3, 5, 30); });
 }
 
 TEST(BlurTest, RefusalsLeaveTheBitmapAsItWas) {

@@ -12,7 +12,6 @@ using test::kLayouts;
 using test::Layout;
 using test::PatternBitmap;
 using test::SamePixels;
-using test::SameWithOneAndSixteenThreads;
 using ZoRGBA = ZoBitmap::ZoRGBA;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
@@ -129,14 +128,10 @@ TEST(MedianNoiseTest, APalettisedBitmapTakesTheEntriesOfTheMedianColours) {
 }
 
 TEST(MedianNoiseTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
-  for (const Layout& layout : kLayouts) {
-    SCOPED_TRACE(layout.name);
-    const ZoBitmap source = PatternBitmap(layout, 10, 37);
-    SameWithOneAndSixteenThreads(source,
-                                 [](ZoBitmap& bitmap) { return bitmap.ReduceNoise(1.5f, 2); });
-    SameWithOneAndSixteenThreads(
-        source, [](ZoBitmap& bitmap) { return bitmap.ReduceNoise(2.0f, 1, 1, 3, 7, 30); });
-  }
+  test::SameWithOneAndSixteenThreadsInEveryLayout(
+      10, 37, [](ZoBitmap& bitmap) { return bitmap.ReduceNoise(1.5f, 2); });
+  test::SameWithOneAndSixteenThreadsInEveryLayout(
+      10, 37, [](ZoBitmap& bitmap) { return bitmap.ReduceNoise(2.0f, 1, 1, 3, 7, 30); });
 }
 
 TEST(MedianNoiseTest, ACancelledBitmapStaysAsItWas) {

@@ -16,7 +16,6 @@ using test::kLayouts;
 using test::Layout;
 using test::PatternBitmap;
 using test::SamePixels;
-using test::SameWithOneAndSixteenThreads;
 using ZoRGBA = ZoBitmap::ZoRGBA;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
@@ -136,14 +135,10 @@ TEST(SmoothTest, HugeRatiosAverageWhatTheBitmapHolds) {
 }
 
 TEST(SmoothTest, SlicesGiveTheResultOfOneThreadInEveryLayout) {
-  for (const Layout& layout : kLayouts) {
-    SCOPED_TRACE(layout.name);
-    const ZoBitmap source = PatternBitmap(layout, 11, 37);
-    SameWithOneAndSixteenThreads(source,
-                                 [](ZoBitmap& bitmap) { return bitmap.Smooth(1.3f, 0.0f); });
-    SameWithOneAndSixteenThreads(
-        source, [](ZoBitmap& bitmap) { return bitmap.Smooth(0.8f, 0.7f, 1, 2, 8, 30); });
-  }
+  test::SameWithOneAndSixteenThreadsInEveryLayout(
+      11, 37, [](ZoBitmap& bitmap) { return bitmap.Smooth(1.3f, 0.0f); });
+  test::SameWithOneAndSixteenThreadsInEveryLayout(
+      11, 37, [](ZoBitmap& bitmap) { return bitmap.Smooth(0.8f, 0.7f, 1, 2, 8, 30); });
 }
 
 TEST(SmoothTest, ACancelledBitmapStaysAsItWasUntilReset) {

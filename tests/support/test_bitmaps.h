@@ -123,6 +123,16 @@ ZoBitmap SameWithOneAndSixteenThreads(const ZoBitmap& bitmap, Operation operatio
   return single;
 }
 
+// SameWithOneAndSixteenThreads on a pattern of each layout in kLayouts.
+template <class Operation>
+void SameWithOneAndSixteenThreadsInEveryLayout(std::int32_t width, std::int32_t height,
+                                               Operation operation) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    SameWithOneAndSixteenThreads(PatternBitmap(layout, width, height), operation);
+  }
+}
+
 // Runs operation(bitmap, areaX, areaY, areaWidth, areaHeight) on areas that start outside a
 // bitmap and on a DXT bitmap: each call must be refused with the bitmap left as it was.
 template <class Operation>
