@@ -360,6 +360,39 @@ class ZoBitmap {
   bool ResizeFrom(std::int32_t width, std::int32_t height, bool filtered,
                   const ZoBitmap& source);
 
+  // Neighbourhood filters and noise reduction (image/blur.cpp, smooth.cpp, normal_map.cpp,
+  // median_noise.cpp, anisotropic_noise.cpp). Each reads its neighbourhoods from the pixels as
+  // they were before it wrote any. Smooth, ReduceNoise and ReduceNoiseIntelligently stop when
+  // Cancelled is set and return true with the part done so far. The area filters return false,
+  // with the bitmap unchanged, for an area outside the bitmap, a DXT bitmap, or when the copy
+  // they read or their scratch memory cannot be had.
+  // The mean of the (2 rows + 1) x (2 columns + 1) neighbourhood of each area pixel; wrap takes
+  // the neighbours beyond an edge from the opposite one, else they are left out. Negative
+  // columns or rows are refused.
+  bool Blur(std::int32_t columns, std::int32_t rows, bool wrap, std::int32_t areaX = -1,
+            std::int32_t areaY = -1, std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
+  // A tent-weighted mean of radius 2 smoothRatio + 1 (below 1/255 nothing changes); a
+  // preserveEdgesRatio other than 0 lowers the weight of neighbours by their luminance
+  // difference and takes them from the area only, as 8-bit colours.
+  bool Smooth(float smoothRatio, float preserveEdgesRatio, std::int32_t areaX = -1,
+              std::int32_t areaY = -1, std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
+  // The whole bitmap, read as a height field (luminance, or alpha), becomes a tangent-space
+  // normal map in RGBA of at least 24 bits; other layouts are converted to 24-bit RGBA first,
+  // and stay converted when the copy cannot be made afterwards.
+  bool NormalMap(float multiplier, bool useAlphaChannel);
+  // numIterations passes of a per-channel median of the square window of radius
+  // max(1, truncate(ratio)); border pixels repeat beyond the edges, alpha stays.
+  bool ReduceNoise(float ratio, std::int32_t numIterations, std::int32_t areaX = -1,
+                   std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+                   std::int32_t areaHeight = -1);
+  // numIterations passes of structure-preserving anisotropic smoothing of the area's 8-bit
+  // colours, which are written back with alpha 255.
+  bool ReduceNoiseIntelligently(float noiseSize, float smoothness, float structurePreservation,
+                                float generalSmoothing, float directionalSmoothing,
+                                std::int32_t numIterations, std::int32_t areaX = -1,
+                                std::int32_t areaY = -1, std::int32_t areaWidth = -1,
+                                std::int32_t areaHeight = -1);
+
   // Colour adjustments, hue and saturation, curves, histograms, equalisation and the alpha
   // tools (image/colour_adjustments.cpp, hue_saturation.cpp, curve.cpp, histogram.cpp,
   // stretch_equalise.cpp, alpha_tools.cpp). Each works inside the clipped area, refuses DXT

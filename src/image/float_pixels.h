@@ -36,6 +36,12 @@ inline float DefBrightness(const ZoBitmap::ZoRGBAHDR& c, bool fast) {
   return c.ToDEF(def).FastBrightness();
 }
 
+// The luminance of an 8-bit colour, 0 to 255, summed green first as the neighbourhood filters
+// measure it.
+inline float FilterLuminance(const ZoBitmap::ZoRGBA& c) {
+  return 0.587f * c.Green + 0.299f * c.Red + 0.114f * c.Blue;
+}
+
 // The factor that maps a luminance span onto 1. A span of (nearly) zero, as an image of a
 // single luminance has, maps with 1, so that it never turns the pixels into infinities or NaN.
 inline float SpanScale(float span) { return span > kLuminanceEpsilon ? 1.0f / span : 1.0f; }

@@ -123,4 +123,30 @@ ZoBitmap SameWithOneAndSixteenThreads(const ZoBitmap& bitmap, Operation operatio
   return single;
 }
 
+// SameWithOneAndSixteenThreads on a pattern of each layout in kLayouts.
+template <class Operation>
+void SameWithOneAndSixteenThreadsInEveryLayout(std::int32_t width, std::int32_t height,
+                                               Operation operation) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    SameWithOneAndSixteenThreads(PatternBitmap(layout, width, height), operation);
+  }
+}
+
+// Runs operation(bitmap, areaX, areaY, areaWidth, areaHeight) on areas that start outside a
+// bitmap and on a DXT bitmap: each call must be refused with the bitmap left as it was.
+template <class Operation>
+void ExpectAreaAndDxtRefusals(Operation operation) {
+  const ZoBitmap source = PatternBitmap(kLayouts[0], 6, 4);
+  ZoBitmap bitmap(source);
+  EXPECT_FALSE(operation(bitmap, 6, 0, 1, 1));
+  EXPECT_FALSE(operation(bitmap, 0, 4, 1, 1));
+  EXPECT_TRUE(SamePixels(bitmap, source));
+  ZoBitmap dxt;
+  ASSERT_TRUE(dxt.Create(ZoBitmap::PIXEL_FORMAT_DXT1, -1, 8, 8));
+  const ZoBitmap dxtSource(dxt);
+  EXPECT_FALSE(operation(dxt, -1, -1, -1, -1));
+  EXPECT_TRUE(SamePixels(dxt, dxtSource));
+}
+
 }  // namespace picta::test
