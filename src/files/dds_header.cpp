@@ -1,4 +1,5 @@
 #include <array>
+#include <iterator>
 
 #include "core/mapped_file.h"
 #include "files/byte_reader.h"
@@ -9,63 +10,43 @@
 namespace picta {
 namespace {
 
-// Offsets from the start of the header (after the magic).
-constexpr std::uint64_t kReservedOffset = 28;
-constexpr std::uint64_t kPixelFormatOffset = 72;
-constexpr std::uint64_t kHeaderBytes = 124;
+using H = ZoDdsHeader;
+
+// The fields in file order: those before the 11 reserved fields, then those after them up to
+// caps2; caps3, caps4 and one more reserved field end the 124 bytes.
+constexpr std::uint32_t H::*kLeadingFields[] = {
+    &H::Size, &H::Flags, &H::Height, &H::Width, &H::PitchOrLinearSize, &H::Depth, &H::MipMapCount};
+constexpr std::uint32_t H::*kTrailingFields[] = {
+    &H::PixelFormatSize, &H::PixelFormatFlags, &H::FourCC,    &H::RGBBitCount, &H::RedMask,
+    &H::GreenMask,       &H::BlueMask,         &H::AlphaMask, &H::Caps,        &H::Caps2};
+constexpr std::uint64_t kReservedBytes = 11 * 4;
+constexpr std::uint64_t kTailBytes = 3 * 4;
+static_assert(4 + 4 * (std::size(kLeadingFields) + std::size(kTrailingFields)) + kReservedBytes +
+                  kTailBytes ==
+              H::kFileHeaderBytes);
 
 }  // namespace
 
 std::optional<ZoDdsHeader> ReadDdsHeader(basalt::ZoMappedFile& file) {
-  std::array<std::uint8_t, ZoDdsHeader::kFileHeaderBytes> bytes;
+  std::array<std::uint8_t, H::kFileHeaderBytes> bytes;
   if (!ReadBytes(file, bytes.data(), bytes.size())) return std::nullopt;
   ByteReader r(bytes);
-  if (r.U32() != ZoDdsHeader::kMagic) return std::nullopt;
-  ZoDdsHeader h;
-  h.Size = r.U32();
-  h.Flags = r.U32();
-  h.Height = r.U32();
-  h.Width = r.U32();
-  h.PitchOrLinearSize = r.U32();
-  h.Depth = r.U32();
-  h.MipMapCount = r.U32();
-  r.Skip(kPixelFormatOffset - kReservedOffset);
-  h.PixelFormatSize = r.U32();
-  h.PixelFormatFlags = r.U32();
-  h.FourCC = r.U32();
-  h.RGBBitCount = r.U32();
-  h.RedMask = r.U32();
-  h.GreenMask = r.U32();
-  h.BlueMask = r.U32();
-  h.AlphaMask = r.U32();
-  h.Caps = r.U32();
-  h.Caps2 = r.U32();
+  if (r.U32() != H::kMagic) return std::nullopt;
+  H h;
+  for (const auto field : kLeadingFields) h.*field = r.U32();
+  r.Skip(kReservedBytes);
+  for (const auto field : kTrailingFields) h.*field = r.U32();
   if (!r.Ok() || h.Width == 0 || h.Height == 0) return std::nullopt;
   return h;
 }
 
 std::vector<std::uint8_t> DdsHeaderBytes(const ZoDdsHeader& h) {
   ByteWriter w;
-  w.U32(ZoDdsHeader::kMagic);
-  w.U32(h.Size);
-  w.U32(h.Flags);
-  w.U32(h.Height);
-  w.U32(h.Width);
-  w.U32(h.PitchOrLinearSize);
-  w.U32(h.Depth);
-  w.U32(h.MipMapCount);
-  w.Zeros(kPixelFormatOffset - kReservedOffset);
-  w.U32(h.PixelFormatSize);
-  w.U32(h.PixelFormatFlags);
-  w.U32(h.FourCC);
-  w.U32(h.RGBBitCount);
-  w.U32(h.RedMask);
-  w.U32(h.GreenMask);
-  w.U32(h.BlueMask);
-  w.U32(h.AlphaMask);
-  w.U32(h.Caps);
-  w.U32(h.Caps2);
-  w.Zeros(4 + kHeaderBytes - w.Data().size());
+  w.U32(H::kMagic);
+  for (const auto field : kLeadingFields) w.U32(h.*field);
+  w.Zeros(kReservedBytes);
+  for (const auto field : kTrailingFields) w.U32(h.*field);
+  w.Zeros(kTailBytes);
   return w.Data();
 }
 

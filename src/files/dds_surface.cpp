@@ -45,7 +45,8 @@ std::int64_t LevelZeroSize(std::uint32_t field) {
 bool ReadRows(ZoBitmap& b, ZoBitmap::ZoPixelFormat format, std::int32_t bits, std::int64_t width,
               std::int64_t height, const std::uint32_t (&masks)[4], std::uint64_t step,
               basalt::ZoMappedFile& file) {
-  const std::uint64_t row_bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint32_t>(bits) / 8;
+  const std::uint64_t row_bytes =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint32_t>(bits) / 8;
   const std::uint64_t remaining = RemainingBytes(file);
   const auto padded = basalt::CheckedMultiply(step, static_cast<std::uint64_t>(height));
   if (step <= row_bytes || !padded || *padded > remaining) step = row_bytes;
@@ -62,11 +63,11 @@ bool ReadRows(ZoBitmap& b, ZoBitmap::ZoPixelFormat format, std::int32_t bits, st
     const std::uint64_t present = std::min(wanted, RemainingBytes(file));
     chunk.resize(present);
     if (!ReadBytes(file, chunk.data(), present)) return true;
-    const std::uint64_t whole = present == wanted ? rows
-                                : present < row_bytes ? 0
-                                                      : (present - row_bytes) / step + 1;
+    const std::uint64_t whole =
+        present < row_bytes ? 0 : std::min(rows, (present - row_bytes) / step + 1);
     for (std::uint64_t r = 0; r < whole; ++r) {
-      std::memcpy(b.PixelAddress(0, static_cast<std::int32_t>(y + r)), chunk.data() + r * step, row_bytes);
+      std::memcpy(b.PixelAddress(0, static_cast<std::int32_t>(y + r)), chunk.data() + r * step,
+                  row_bytes);
     }
     if (present < wanted) return true;
   }
@@ -80,7 +81,8 @@ bool ReadBlocks(ZoBitmap& b, ZoBitmap::ZoPixelFormat format, std::int64_t width,
   height = WholeBlocks(height);
   if (width > INT32_MAX || height > INT32_MAX) return false;
   const std::uint64_t block = format == ZoBitmap::PIXEL_FORMAT_DXT1 ? 8 : 16;
-  const std::uint64_t bytes = static_cast<std::uint64_t>(width / 4) * static_cast<std::uint64_t>(height / 4) * block;
+  const std::uint64_t bytes =
+      static_cast<std::uint64_t>(width / 4) * static_cast<std::uint64_t>(height / 4) * block;
   const std::uint64_t remaining = RemainingBytes(file);
   if (!HalfPresent(bytes, remaining)) return false;
   if (!b.Create(format, -1, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),

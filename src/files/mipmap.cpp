@@ -9,6 +9,34 @@
 
 namespace picta {
 
+bool HoldsOneImage(ZoBitmap::ZoFileFormat format) {
+  switch (format) {
+    case ZoBitmap::FILE_FORMAT_TGA:
+    case ZoBitmap::FILE_FORMAT_BMP:
+    case ZoBitmap::FILE_FORMAT_JPG:
+    case ZoBitmap::FILE_FORMAT_PNG:
+    case ZoBitmap::FILE_FORMAT_EXR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool LoadByFirstFormat(const char16_t* fileName,
+                       const std::function<bool(basalt::ZoMappedFile&)>& readDds,
+                       const std::function<bool()>& readOne) {
+  try {
+    const ZoBitmap::ZoFileFormat format = ZoBitmap::FileFormat(fileName, 0);
+    if (format == ZoBitmap::FILE_FORMAT_DDS) {
+      basalt::ZoMemoryMappedFile file(fileName);
+      return file.IsOpen() && readDds(file);
+    }
+    return HoldsOneImage(format) && readOne();
+  } catch (...) {
+    return false;
+  }
+}
+
 ZoMipmap::ZoMipmap(const ZoBitmap& bitmap, std::int32_t minSize) { Create(bitmap, minSize); }
 
 std::int32_t ZoMipmap::NumBitmaps() const { return static_cast<std::int32_t>(levels_.size()); }
@@ -114,29 +142,12 @@ bool ZoMipmap::Convert(ZoBitmap::ZoConversionQuality quality, ZoBitmap::ZoPixelF
 
 bool ZoMipmap::Load(const char16_t* fileName) {
   DeleteLevels();
-  bool loaded = false;
-  try {
-    switch (ZoBitmap::FileFormat(fileName, 0)) {
-      case ZoBitmap::FILE_FORMAT_TGA:
-      case ZoBitmap::FILE_FORMAT_BMP:
-      case ZoBitmap::FILE_FORMAT_JPG:
-      case ZoBitmap::FILE_FORMAT_PNG:
-      case ZoBitmap::FILE_FORMAT_EXR: {
+  const bool loaded = LoadByFirstFormat(
+      fileName, [this](basalt::ZoMappedFile& file) { return LoadDDS(file); },
+      [this, fileName] {
         ZoBitmap* level = AddBitmap(std::unique_ptr<ZoBitmap>(new (std::nothrow) ZoBitmap));
-        loaded = level != nullptr && level->Load(fileName, false);
-        break;
-      }
-      case ZoBitmap::FILE_FORMAT_DDS: {
-        basalt::ZoMemoryMappedFile file(fileName);
-        loaded = file.IsOpen() && LoadDDS(file);
-        break;
-      }
-      default:
-        break;
-    }
-  } catch (...) {
-    loaded = false;
-  }
+        return level != nullptr && level->Load(fileName, false);
+      });
   if (!loaded) DeleteLevels();
   return loaded;
 }
@@ -144,19 +155,9 @@ bool ZoMipmap::Load(const char16_t* fileName) {
 bool ZoMipmap::Save(const char16_t* fileName, float quality, ZoBitmap::ZoFileFormat format) const {
   if (format == ZoBitmap::FILE_FORMAT_UNKNOWN) format = ZoBitmap::FileFormat(fileName, 0);
   if (levels_.empty()) return false;
-  switch (format) {
-    case ZoBitmap::FILE_FORMAT_DDS:
-      if (levels_.size() > 1) return SaveDDS(fileName);
-      [[fallthrough]];
-    case ZoBitmap::FILE_FORMAT_TGA:
-    case ZoBitmap::FILE_FORMAT_BMP:
-    case ZoBitmap::FILE_FORMAT_JPG:
-    case ZoBitmap::FILE_FORMAT_PNG:
-    case ZoBitmap::FILE_FORMAT_EXR:
-      return levels_[0]->Save(fileName, quality, format, true);
-    default:
-      return false;
-  }
+  if (format == ZoBitmap::FILE_FORMAT_DDS && levels_.size() > 1) return SaveDDS(fileName);
+  return (format == ZoBitmap::FILE_FORMAT_DDS || HoldsOneImage(format)) &&
+         levels_[0]->Save(fileName, quality, format, true);
 }
 
 }  // namespace picta

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,17 @@ class ZoMappedFile;
 }
 
 namespace picta {
+
+// The formats whose files hold one image, which a chain takes as its only level: TGA, BMP,
+// JPEG, PNG and OpenEXR.
+bool HoldsOneImage(ZoBitmap::ZoFileFormat format);
+
+// Loading by the first format of the name's extension, as chains and collections do: a DDS
+// file is read whole into memory for readDds, a one-image format goes to readOne, any other
+// fails. An exception from either counts as a failure.
+bool LoadByFirstFormat(const char16_t* fileName,
+                       const std::function<bool(basalt::ZoMappedFile&)>& readDds,
+                       const std::function<bool()>& readOne);
 
 class ZoMipmap {
  public:

@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "core/memory_mapped_file.h"
-
 namespace picta {
 
 std::int32_t ZoMipmapCollection::NumMipmaps() const {
@@ -34,10 +32,9 @@ ZoBitmap* ZoMipmapCollection::FirstBitmap() const {
 }
 
 bool ZoMipmapCollection::Create(std::int32_t numMipMaps, ZoBitmap::ZoPixelFormat format,
-                                std::int32_t bitsPerPixel, std::int32_t width,
-                                std::int32_t height, std::uint32_t redMask,
-                                std::uint32_t greenMask, std::uint32_t blueMask,
-                                std::uint32_t alphaMask) {
+                                std::int32_t bitsPerPixel, std::int32_t width, std::int32_t height,
+                                std::uint32_t redMask, std::uint32_t greenMask,
+                                std::uint32_t blueMask, std::uint32_t alphaMask) {
   Clear();
   if (numMipMaps <= 0) return false;
   for (std::int32_t i = 0; i < numMipMaps; ++i) {
@@ -55,29 +52,12 @@ bool ZoMipmapCollection::Create(std::int32_t numMipMaps, ZoBitmap::ZoPixelFormat
 
 bool ZoMipmapCollection::Load(const char16_t* fileName) {
   Clear();
-  bool loaded = false;
-  try {
-    switch (ZoBitmap::FileFormat(fileName, 0)) {
-      case ZoBitmap::FILE_FORMAT_DDS: {
-        basalt::ZoMemoryMappedFile file(fileName);
-        loaded = file.IsOpen() && LoadDDS(file);
-        break;
-      }
-      case ZoBitmap::FILE_FORMAT_TGA:
-      case ZoBitmap::FILE_FORMAT_BMP:
-      case ZoBitmap::FILE_FORMAT_JPG:
-      case ZoBitmap::FILE_FORMAT_PNG:
-      case ZoBitmap::FILE_FORMAT_EXR: {
-        loaded = Append(std::unique_ptr<ZoMipmap>(new (std::nothrow) ZoMipmap)) &&
-                 mipmaps_[0]->Load(fileName);
-        break;
-      }
-      default:
-        break;
-    }
-  } catch (...) {
-    loaded = false;
-  }
+  const bool loaded = LoadByFirstFormat(
+      fileName, [this](basalt::ZoMappedFile& file) { return LoadDDS(file); },
+      [this, fileName] {
+        return Append(std::unique_ptr<ZoMipmap>(new (std::nothrow) ZoMipmap)) &&
+               mipmaps_[0]->Load(fileName);
+      });
   if (!loaded) Clear();
   return loaded;
 }
@@ -85,20 +65,9 @@ bool ZoMipmapCollection::Load(const char16_t* fileName) {
 bool ZoMipmapCollection::Save(const char16_t* fileName, ZoBitmap::ZoFileFormat format) const {
   if (format == ZoBitmap::FILE_FORMAT_UNKNOWN) format = ZoBitmap::FileFormat(fileName, 0);
   if (mipmaps_.empty()) return false;
-  switch (format) {
-    case ZoBitmap::FILE_FORMAT_DDS:
-      return SaveDDS(fileName);
-    case ZoBitmap::FILE_FORMAT_TGA:
-    case ZoBitmap::FILE_FORMAT_BMP:
-    case ZoBitmap::FILE_FORMAT_JPG:
-    case ZoBitmap::FILE_FORMAT_PNG:
-    case ZoBitmap::FILE_FORMAT_EXR: {
-      const ZoBitmap* first = FirstBitmap();
-      return first != nullptr && first->Save(fileName, 1.0f, format, true);
-    }
-    default:
-      return false;
-  }
+  if (format == ZoBitmap::FILE_FORMAT_DDS) return SaveDDS(fileName);
+  const ZoBitmap* first = FirstBitmap();
+  return HoldsOneImage(format) && first != nullptr && first->Save(fileName, 1.0f, format, true);
 }
 
 }  // namespace picta

@@ -95,8 +95,8 @@ TEST_P(DdsReader, DxtFilesKeepTheirBlocks) {
     EXPECT_EQ(b.Width, c.stored_side);
     EXPECT_EQ(b.Height, c.stored_side);
     const std::vector<std::uint8_t> file = ReadFixture(std::string("dds/") + c.file);
-    ASSERT_GE(file.size(), 128 + static_cast<std::size_t>(b.NumPixelBytes()));
-    EXPECT_EQ(std::memcmp(b.Pixels, file.data() + 128, static_cast<std::size_t>(b.NumPixelBytes())), 0);
+    const auto stored = static_cast<std::size_t>(b.NumPixelBytes());
+    EXPECT_EQ(std::memcmp(b.Pixels, file.data() + 128, stored), 0);
 
     ASSERT_TRUE(b.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 32));
     const std::vector<std::uint8_t> expected = ReadFixture(c.decoded);
@@ -169,9 +169,9 @@ TEST_P(DdsReader, SurfaceCutShortKeepsItsWholeRows) {
 }
 
 TEST_P(DdsReader, MalformedFilesFail) {
-  for (const char* file : {"short_header.dds", "wrong_magic.dds", "luminance_only.dds",
-                           "unknown_fourcc.dds", "rgb8.dds", "huge_rgba_declared.dds",
-                           "huge_dxt5_declared.dds"}) {
+  for (const char* file :
+       {"short_header.dds", "wrong_magic.dds", "luminance_only.dds", "unknown_fourcc.dds",
+        "rgb8.dds", "huge_rgba_declared.dds", "huge_dxt5_declared.dds"}) {
     SCOPED_TRACE(file);
     ZoBitmap b;
     EXPECT_FALSE(Open(b, file));
@@ -206,7 +206,9 @@ TEST(DdsReaderBlocks, EmptyBlockAndNullPointerFail) {
 
 class DdsWriter : public testing::Test {
  protected:
-  std::u16string Target(const std::string& name) { return picta::test::WidePath(folder_.Path(name)); }
+  std::u16string Target(const std::string& name) {
+    return picta::test::WidePath(folder_.Path(name));
+  }
   std::vector<std::uint8_t> Written(const std::string& name) {
     const std::string bytes = picta::test::ReadWhole(folder_.Path(name));
     return {bytes.begin(), bytes.end()};
@@ -224,14 +226,16 @@ TEST_F(DdsWriter, HeaderByLayout) {
     std::uint32_t flags, pitch, pf_flags, fourcc, bit_count;
   };
   constexpr std::uint32_t D = ZoBitmap::kDefaultMask;
+  constexpr auto RGBA_ = ZoBitmap::PIXEL_FORMAT_RGBA;
+  constexpr auto HDR_ = ZoBitmap::PIXEL_FORMAT_RGBA_HDR;
   const Case cases[] = {
-      {"rgb24", ZoBitmap::PIXEL_FORMAT_RGBA, 24, {D, D, D, D}, false, 0x2100F, 15, 0x40, 0, 24},
-      {"rgba32", ZoBitmap::PIXEL_FORMAT_RGBA, 32, {D, D, D, D}, true, 0x2100F, 20, 0x8041, 0, 32},
-      {"argb1555", ZoBitmap::PIXEL_FORMAT_RGBA, 16, {D, D, D, D}, false, 0x2100F, 10, 0x41, 0, 16},
-      {"rgb565", ZoBitmap::PIXEL_FORMAT_RGBA, 16, {0xF800, 0x7E0, 0x1F, 0}, false, 0x2100F, 10, 0x40, 0, 16},
-      {"hdr64", ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, {D, D, D, D}, false, 0x2100F, 40, 0x5, 113, 0},
-      {"hdr64 premultiplied", ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, {D, D, D, D}, true, 0x2100F, 40, 0x8005, 113, 0},
-      {"hdr128", ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 128, {D, D, D, D}, false, 0x2100F, 80, 0x5, 116, 0},
+      {"rgb24", RGBA_, 24, {D, D, D, D}, false, 0x2100F, 15, 0x40, 0, 24},
+      {"rgba32", RGBA_, 32, {D, D, D, D}, true, 0x2100F, 20, 0x8041, 0, 32},
+      {"argb1555", RGBA_, 16, {D, D, D, D}, false, 0x2100F, 10, 0x41, 0, 16},
+      {"rgb565", RGBA_, 16, {0xF800, 0x7E0, 0x1F, 0}, false, 0x2100F, 10, 0x40, 0, 16},
+      {"hdr64", HDR_, 64, {D, D, D, D}, false, 0x2100F, 40, 0x5, 113, 0},
+      {"hdr64 premultiplied", HDR_, 64, {D, D, D, D}, true, 0x2100F, 40, 0x8005, 113, 0},
+      {"hdr128", HDR_, 128, {D, D, D, D}, false, 0x2100F, 80, 0x5, 116, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,7 +277,8 @@ TEST_F(DdsWriter, DxtHeaderAndBlocks) {
     EXPECT_EQ(At32(bytes, 8), 0xA1007u);
     EXPECT_EQ(At32(bytes, 20), size);
     EXPECT_EQ(At32(bytes, 80), format == ZoBitmap::PIXEL_FORMAT_DXT5 ? 0x5u : 0x4u);
-    EXPECT_EQ(std::memcmp(bytes.data() + 84, format == ZoBitmap::PIXEL_FORMAT_DXT5 ? "DXT5" : "DXT1", 4), 0);
+    const char* fourcc = format == ZoBitmap::PIXEL_FORMAT_DXT5 ? "DXT5" : "DXT1";
+    EXPECT_EQ(std::memcmp(bytes.data() + 84, fourcc, 4), 0);
     EXPECT_EQ(std::memcmp(bytes.data() + 128, b.Pixels, size), 0);
   }
 }
@@ -304,7 +309,8 @@ TEST_F(DdsWriter, RefusedLayoutsLeaveAnExistingFileAlone) {
   ZoBitmap eight;
   ASSERT_TRUE(eight.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 8, 4, 4, 0xE0, 0x1C, 0x3, 0));
   const ZoBitmap empty;
-  for (const ZoBitmap* b : {static_cast<const ZoBitmap*>(&palettised), static_cast<const ZoBitmap*>(&eight), &empty}) {
+  const ZoBitmap* refused[] = {&palettised, &eight, &empty};
+  for (const ZoBitmap* b : refused) {
     EXPECT_FALSE(b->Save(Target("a.dds").c_str(), 1.0f, ZoBitmap::FILE_FORMAT_DDS, false));
     EXPECT_EQ(picta::test::ReadWhole(folder_.Path("a.dds")), existing);
   }

@@ -1,3 +1,5 @@
+#include "files/mipmap.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "core/memory_mapped_file.h"
-#include "files/mipmap.h"
 #include "files/mipmap_collection.h"
 #include "support/fixtures.h"
 #include "support/scratch_folder.h"
@@ -54,8 +55,9 @@ ZoBitmap Picture(std::int32_t width, std::int32_t height) {
 TEST(Mipmap, CreateByCountHalvesEachLevel) {
   ZoMipmap chain;
   ASSERT_TRUE(chain.Create(0, ZoBitmap::PIXEL_FORMAT_RGBA, 32, 256, 64, D, D, D, D));
-  EXPECT_EQ(LevelSizes(chain), (Sizes{{256, 64}, {128, 32}, {64, 16}, {32, 8}, {16, 4}, {8, 2},
-                                      {4, 1}, {2, 1}, {1, 1}}));
+  EXPECT_EQ(
+      LevelSizes(chain),
+      (Sizes{{256, 64}, {128, 32}, {64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}}));
   for (std::int32_t i = 0; i < chain.NumBitmaps(); ++i) EXPECT_TRUE(AllZero(*chain.Bitmap(i)));
 
   ASSERT_TRUE(chain.Create(0, ZoBitmap::PIXEL_FORMAT_RGBA, 32, 1, 1, D, D, D, D));
@@ -196,7 +198,8 @@ TEST(MipmapLoad, DdsFilesGiveOneLevelPerMipLevel) {
 TEST(MipmapLoad, VolumeGivesTheFirstSliceOfEachLevel) {
   ZoMipmap chain;
   ASSERT_TRUE(chain.Load(Fixture("dds/volume_dxt1_64x64x4.dds").c_str()));
-  ASSERT_EQ(LevelSizes(chain), (Sizes{{64, 64}, {32, 32}, {16, 16}, {8, 8}, {4, 4}, {4, 4}, {4, 4}}));
+  ASSERT_EQ(LevelSizes(chain),
+            (Sizes{{64, 64}, {32, 32}, {16, 16}, {8, 8}, {4, 4}, {4, 4}, {4, 4}}));
   for (std::int32_t level = 0; level < chain.NumBitmaps(); ++level) {
     EXPECT_EQ(chain.Bitmap(level)->Pixels[0], 16 * level) << level;
   }
@@ -224,7 +227,9 @@ TEST(MipmapLoad, FailuresLeaveAnEmptyChain) {
 
 class MipmapSave : public testing::Test {
  protected:
-  std::u16string Target(const std::string& name) { return picta::test::WidePath(folder_.Path(name)); }
+  std::u16string Target(const std::string& name) {
+    return picta::test::WidePath(folder_.Path(name));
+  }
   std::vector<std::uint8_t> Written(const std::string& name) {
     const std::string bytes = picta::test::ReadWhole(folder_.Path(name));
     return {bytes.begin(), bytes.end()};
@@ -299,7 +304,8 @@ TEST_F(MipmapSave, ChainsThatDdsCannotHoldWriteNothing) {
   ZoMipmap mixed(Picture(8, 8), 1);
   ASSERT_TRUE(mixed.Bitmap(1)->Convert(ZoBitmap::QUALITY_LOW, ZoBitmap::PIXEL_FORMAT_RGBA, 24));
   ZoMipmap palettised(picta::test::PatternBitmap(picta::test::kLayouts[6], 4, 4), 1);
-  for (const ZoMipmap* chain : {&held, static_cast<const ZoMipmap*>(&mixed), static_cast<const ZoMipmap*>(&palettised)}) {
+  const ZoMipmap* refused[] = {&held, &mixed, &palettised};
+  for (const ZoMipmap* chain : refused) {
     EXPECT_FALSE(chain->Save(Target("a.dds").c_str(), 1.0f, ZoBitmap::FILE_FORMAT_UNKNOWN));
     EXPECT_FALSE(Exists("a.dds"));
   }
@@ -396,7 +402,9 @@ TEST(MipmapCollection, CreateAddAndOwnership) {
 
 TEST(MipmapCollection, SaveWritesTheFirstBitmapAndNeverDds) {
   picta::test::ScratchFolder folder;
-  const auto target = [&](const std::string& name) { return picta::test::WidePath(folder.Path(name)); };
+  const auto target = [&](const std::string& name) {
+    return picta::test::WidePath(folder.Path(name));
+  };
   ZoMipmapCollection collection;
   EXPECT_FALSE(collection.Save(target("empty.tga").c_str(), ZoBitmap::FILE_FORMAT_UNKNOWN));
   collection.Add(new ZoMipmap);
