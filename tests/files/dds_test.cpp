@@ -261,6 +261,11 @@ TEST_F(DdsWriter, HeaderByLayout) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(At32(bytes, 92 + 4 * k), c.fourcc ? 0 : masks[k]) << k;
     EXPECT_EQ(At32(bytes, 108), 0x1000u);
     EXPECT_EQ(At32(bytes, 112), 0u);
+
+    ZoBitmap loaded;
+    ASSERT_TRUE(loaded.Load(Target("a.dds").c_str(), false));
+    EXPECT_EQ(loaded.UsesAlpha, (c.pf_flags & 1) != 0);
+    EXPECT_EQ(loaded.UsesPremultipliedAlpha, c.premultiplied);
   }
 }
 
