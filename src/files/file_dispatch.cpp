@@ -37,6 +37,11 @@ bool ZoBitmap::Load(const char16_t* fileName, bool thumbnail) {
           loaded = file.IsOpen() && LoadTGA(file, thumbnail);
           break;
         }
+        case FILE_FORMAT_DDS: {
+          basalt::ZoStorageMappedFile file(name.text);
+          loaded = file.IsOpen() && LoadDDS(file, thumbnail);
+          break;
+        }
         case FILE_FORMAT_BMP:
         case FILE_FORMAT_GIF:
         case FILE_FORMAT_PNG:
@@ -84,6 +89,9 @@ bool ZoBitmap::Save(const char16_t* fileName, [[maybe_unused]] float quality, Zo
       case FILE_FORMAT_TIF:
         saved = SaveTIFF(name.text);
         break;
+      case FILE_FORMAT_DDS:
+        saved = SaveDDS(name.text);
+        break;
       default:
         break;
     }
@@ -102,6 +110,8 @@ bool ZoBitmap::Read(const std::uint8_t* data, std::uint32_t size, ZoFileFormat f
         return LoadTGA(file, thumbnail);
       case FILE_FORMAT_BMP:
         return LoadBMP(file, thumbnail);
+      case FILE_FORMAT_DDS:
+        return LoadDDS(file, thumbnail);
       default:
         return false;
     }

@@ -14,6 +14,8 @@ class ZoMappedFile;
 
 namespace picta {
 
+struct ZoDdsHeader;
+
 class ZoBitmap {
  public:
   enum ZoPixelFormat : std::int32_t {
@@ -491,6 +493,15 @@ class ZoBitmap {
   bool LoadBMP(basalt::ZoMappedFile& file, bool thumbnail);
   bool SaveTGA(const char16_t* fileName) const;
   bool SaveBMP(const char16_t* fileName) const;
+
+  // DDS files (files/dds_*.cpp): pixels are read and written as stored, never converted.
+  // LoadDDS reads the first surface's level 0; SaveDDS writes a one-level file.
+  bool LoadDDS(basalt::ZoMappedFile& file, bool thumbnail);
+  bool SaveDDS(const char16_t* fileName) const;
+  // Creates level `level` of the surface that header describes from the file's position and
+  // consumes its bytes; rows or blocks missing from the end stay zero. False, with nothing
+  // created, for a layout that cannot be read or a surface of which less than half is there.
+  bool ReadDDSSurface(std::uint32_t level, const ZoDdsHeader& header, basalt::ZoMappedFile& file);
 
   ZoRGBA* Palette = nullptr;  // 256 entries, only in a palettised bitmap
   std::uint8_t* Pixels = nullptr;

@@ -1,0 +1,7 @@
+// DDS files loaded by name, through the format table and the reader it picks.
+#include "load_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  picta::fuzz::LoadAsFile(data, size, "dds");
+  return 0;
+}
