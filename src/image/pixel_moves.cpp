@@ -5,7 +5,7 @@
 
 namespace picta {
 
-const float* ZoStandardColours::Table() {
+const float* ZoStandardPixels::Table() {
   static const auto table = [] {
     std::array<float, 256> t;
     for (std::int32_t b = 0; b < 256; ++b) {
