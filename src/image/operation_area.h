@@ -3,7 +3,8 @@
 //
 // An operation's per-slice record derives from ZoOperationArea and appends its own fields; the
 // worker handles rows Y .. Y + Height - 1 (columns X .. X + Width - 1) and writes only those
-// rows and its own record:
+// rows and its own record. Records are plain data (trivially copyable): scratch memory of a
+// slice belongs to its worker, and tables shared by all slices are reached through pointers.
 //
 //   struct ZoGammaArea : ZoOperationArea {
 //     float GammaRatio = 1.0f;
@@ -27,7 +28,9 @@
 // A reduction (a histogram, exposure statistics) has each worker store its result in its own
 // record and merges areas.Records() after RunOperationAreas; the block is released when the
 // areas object goes out of scope. DXT compression passes a row step of 4 so that every slice
-// is made of whole block rows.
+// is made of whole block rows. A filter that can be cancelled reads
+// area.Bitmap->Cancelled (a relaxed load) before each row and returns early; no operation
+// sets or clears the flag.
 #pragma once
 
 #include <concepts>

@@ -212,6 +212,8 @@ TEST_F(OperationAreaTest, RecordsThatCannotBeAllocatedAreReported) {
   test::RecordingDebugger debugger;
   auto areas = AllocateOperationAreas<HugeArea>(16, nullptr, 0, 0, 1, 16);
   EXPECT_FALSE(areas);
+  ASSERT_EQ(debugger.Reports().size(), 1u);
+  EXPECT_EQ(debugger.Reports()[0].level, 3);
 }
 
 // Each check runs on a fresh thread: a limit set by a thread is never removed.
