@@ -128,9 +128,9 @@ void RotateRows(ZoRotateArea& area, const Pixels& pixels) {
   const ZoSourceGrid grid(source);
   const numina::ZoMatrix4& m = area.Matrix;
   const std::int32_t step = PixelBytes(target);
-  // The steps along a row: cos(angle) and -sin(angle).
-  const float cosine = m.M[0][0];
-  const float sine = m.M[0][1];
+  // The source point's step from one pixel of a row to the next: cos(angle), -sin(angle).
+  const float alongX = m.M[0][0];
+  const float alongY = m.M[0][1];
   const auto sample = [&](float sx, float sy, std::uint8_t* to) {
     if (area.Filtered) {
       pixels.Write(target, to, FilteredSample(source, grid, pixels, sx, sy));
@@ -167,7 +167,7 @@ void RotateRows(ZoRotateArea& area, const Pixels& pixels) {
         float x = sx[r];
         float y = sy[r];
         std::uint8_t* pixel = to[r];
-        for (std::int32_t i = 0; i < columns; ++i, pixel += step, x += cosine, y += sine) {
+        for (std::int32_t i = 0; i < columns; ++i, pixel += step, x += alongX, y += alongY) {
           sample(x, y, pixel);
         }
         sx[r] = x;

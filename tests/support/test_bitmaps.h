@@ -108,15 +108,18 @@ inline ZoBitmap Moved(
 }
 
 // Runs operation on a copy of bitmap once with one worker and once with sixteen; both
-// results must be the same bytes. Returns the first result.
+// results must be the same bytes. Returns the first result; the calling thread's limit is
+// restored.
 template <class Operation>
 ZoBitmap SameWithOneAndSixteenThreads(const ZoBitmap& bitmap, Operation operation) {
   ZoBitmap single(bitmap);
   ZoBitmap many(bitmap);
+  const std::uint32_t limit = ZoBitmap::MaxThreads(true);
   ZoBitmap::MaxThreads(1, true);
   const bool singleResult = operation(single);
   ZoBitmap::MaxThreads(16, true);
   const bool manyResult = operation(many);
+  ZoBitmap::MaxThreads(limit, true);
   EXPECT_TRUE(singleResult);
   EXPECT_EQ(singleResult, manyResult);
   EXPECT_TRUE(SamePixels(single, many));
