@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/checked_arithmetic.h"
 #include "core/core_allocator.h"
 #include "image/operation_area.h"
 #include "image/pixel_block.h"
@@ -247,7 +246,7 @@ bool Resample(ZoBitmap& bitmap, const ZoBitmap& source, std::int32_t width, std:
   ZoScratchBlock tables(tableBytes);
   if (tables.Bytes() == nullptr) return false;
   auto* first = reinterpret_cast<std::int32_t*>(tables.Bytes());
-  auto* spans = reinterpret_cast<ZoSpan*>(first + width + 1);
+  ZoSpan* spans = weighted ? reinterpret_cast<ZoSpan*>(first + width + 1) : nullptr;
   std::int32_t count = 0;
   for (std::int32_t j = 0; j < width; ++j) {
     if (!weighted) {
@@ -265,16 +264,15 @@ bool Resample(ZoBitmap& bitmap, const ZoBitmap& source, std::int32_t width, std:
   ZoResizeArea& record = areas.First();
   record.Source = &source;
   record.StepY = source.Height * kFixedOne / height;
+  record.Bytes = IsStandardRgba(source) && SameLayout(source, bitmap);
   if (weighted) {
     const float sx = static_cast<float>(source.Width) / static_cast<float>(width);
     const float sy = static_cast<float>(source.Height) / static_cast<float>(height);
     record.Norm = (1.0f / sx) / sy;
-    record.Bytes = IsStandardRgba(source) && SameLayout(source, bitmap);
     record.Spans = spans;
     record.First = first;
     RunOperationAreas(areas, AreaSlice);
   } else {
-    record.Bytes = IsStandardRgba(source) && SameLayout(source, bitmap);
     record.Columns = first;
     RunOperationAreas(areas, NearestSlice);
   }
