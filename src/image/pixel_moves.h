@@ -39,10 +39,10 @@ inline void MovePixel(const ZoBitmap& source, const std::uint8_t* from, ZoBitmap
 // through ReadPixelHDR and WritePixelHDR, gives for them.
 class ZoStandardPixels {
  public:
-  ZoStandardPixels() : floats_(Table()) {}
+  ZoStandardPixels() : scale_(ByteScale()) {}
   ZoBitmap::ZoRGBAHDR Read(const ZoBitmap&, const std::uint8_t* pixel) const {
-    return ZoBitmap::ZoRGBAHDR(floats_[pixel[2]], floats_[pixel[1]], floats_[pixel[0]],
-                               floats_[pixel[3]]);
+    return ZoBitmap::ZoRGBAHDR(pixel[2] * scale_, pixel[1] * scale_, pixel[0] * scale_,
+                               pixel[3] * scale_);
   }
   void Write(ZoBitmap&, std::uint8_t* pixel, const ZoBitmap::ZoRGBAHDR& colour) const {
     const ZoBitmap::ZoRGBA bytes(colour);
@@ -50,9 +50,9 @@ class ZoStandardPixels {
   }
 
  private:
-  // Each byte's float.
-  static const float* Table();
-  const float* floats_;
+  // The factor by which a byte becomes a float: the float of the byte 1.
+  static float ByteScale() { return ZoBitmap::ZoRGBAHDR(ZoBitmap::ZoRGBA(1, 1, 1, 1)).Red; }
+  float scale_;
 };
 
 struct ZoAccessorPixels {
