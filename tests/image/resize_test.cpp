@@ -171,19 +171,11 @@ TEST(Resize, EveryPathGivesTheSameBytesWithOneAndSixteenThreads) {
 }
 
 TEST(Resize, StandardLayoutGivesWhatTheGeneralPathGives) {
-  const ZoBitmap standard = PatternBitmap(kRgba32, 37, 41);
-  ZoBitmap general;
-  ASSERT_TRUE(general.Create(kAbgr32.format, 32, 37, 41, kAbgr32.red, kAbgr32.green, kAbgr32.blue,
-                             kAbgr32.alpha));
-  ASSERT_TRUE(standard.Copy(general, 0, 0));
   for (const auto& [width, height, filtered] :
        {std::tuple{74, 82, true}, {12, 13, true}, {37 * 2 + 1, 20, false}, {1, 41, true}}) {
-    ZoBitmap a(standard), b(general);
-    ASSERT_TRUE(a.Resize(width, height, filtered));
-    ASSERT_TRUE(b.Resize(width, height, filtered));
-    ZoBitmap back(a);
-    ASSERT_TRUE(b.Copy(back, 0, 0));
-    EXPECT_TRUE(SamePixels(a, back)) << width << " x " << height;
+    EXPECT_TRUE(test::FastPathMatchesAccessors(
+        37, 41, [&](ZoBitmap& b) { return b.Resize(width, height, filtered); }))
+        << width << " x " << height;
   }
 }
 

@@ -16,7 +16,6 @@ using test::SamePixels;
 using ZoRGBA = ZoBitmap::ZoRGBA;
 
 const Layout kRgba32 = kLayouts[0];
-const Layout kAbgr32 = kLayouts[4];
 
 TEST(Rotate, AnAngleBelowTheThresholdChangesNothing) {
   const ZoBitmap source = PatternBitmap(kRgba32, 9, 5);
@@ -103,18 +102,10 @@ TEST(Rotate, EveryLayoutGivesTheSameBytesWithOneAndSixteenThreads) {
 }
 
 TEST(Rotate, StandardLayoutGivesWhatTheGeneralPathGives) {
-  const ZoBitmap standard = PatternBitmap(kRgba32, 47, 39);
-  ZoBitmap general;
-  ASSERT_TRUE(general.Create(kAbgr32.format, 32, 47, 39, kAbgr32.red, kAbgr32.green, kAbgr32.blue,
-                             kAbgr32.alpha));
-  ASSERT_TRUE(standard.Copy(general, 0, 0));
   for (const bool filtered : {false, true}) {
-    ZoBitmap a(standard), b(general);
-    ASSERT_TRUE(a.Rotate(-3, -4, 55, 50, -2.1f, filtered));
-    ASSERT_TRUE(b.Rotate(-3, -4, 55, 50, -2.1f, filtered));
-    ZoBitmap back(a);
-    ASSERT_TRUE(b.Copy(back, 0, 0));
-    EXPECT_TRUE(SamePixels(a, back)) << filtered;
+    EXPECT_TRUE(test::FastPathMatchesAccessors(47, 39, [&](ZoBitmap& b) {
+      return b.Rotate(-3, -4, 55, 50, -2.1f, filtered);
+    })) << filtered;
   }
 }
 

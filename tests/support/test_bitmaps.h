@@ -126,4 +126,24 @@ ZoBitmap SameWithOneAndSixteenThreads(const ZoBitmap& bitmap, Operation operatio
   return single;
 }
 
+// Runs operation on a standard 32-bit bitmap, which takes the fast paths, and on the same
+// colours with red and blue swapped in the layout, which goes through the accessors; both
+// must give the same colours.
+template <class Operation>
+::testing::AssertionResult FastPathMatchesAccessors(std::int32_t width, std::int32_t height,
+                                                    Operation operation) {
+  ZoBitmap standard = PatternBitmap(kLayouts[0], width, height);
+  ZoBitmap general;
+  const Layout& swapped = kLayouts[4];
+  EXPECT_TRUE(general.Create(swapped.format, swapped.bitsPerPixel, width, height, swapped.red,
+                             swapped.green, swapped.blue, swapped.alpha));
+  EXPECT_TRUE(standard.Copy(general, 0, 0));
+  if (!operation(standard) || !operation(general)) {
+    return ::testing::AssertionFailure() << "the operation failed";
+  }
+  ZoBitmap back(standard);
+  EXPECT_TRUE(general.Copy(back, 0, 0));
+  return SamePixels(standard, back);
+}
+
 }  // namespace picta::test
