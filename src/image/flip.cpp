@@ -19,16 +19,17 @@ void MovePixels(ZoBitmap& bitmap, const std::uint8_t* from, std::ptrdiff_t fromS
   }
 }
 
-// The same for a layout whose pixels move as bytes, Size bytes each.
+// The same for a layout whose pixels move as bytes, Size bytes each: forward, or backward
+// from the last pixel of a row buffer (fromStep -Size), which never overlaps `to`.
 template <std::size_t Size>
-void MoveBytes(const std::uint8_t* from, std::ptrdiff_t fromStep, std::uint8_t* to,
-               std::int32_t count) {
-  if (fromStep == static_cast<std::ptrdiff_t>(Size)) {
+void MoveBytes(const std::uint8_t* __restrict from, std::ptrdiff_t fromStep,
+               std::uint8_t* __restrict to, std::int32_t count) {
+  if (fromStep > 0) {
     std::memcpy(to, from, count * Size);
     return;
   }
-  for (std::int32_t i = 0; i < count; ++i, from += fromStep, to += Size) {
-    std::memcpy(to, from, Size);
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::memcpy(to + i * Size, from - i * static_cast<std::ptrdiff_t>(Size), Size);
   }
 }
 
