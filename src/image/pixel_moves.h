@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "image/bitmap.h"
 
@@ -33,25 +34,33 @@ inline void MovePixel(const ZoBitmap& source, const std::uint8_t* from, ZoBitmap
   }
 }
 
-// The colour of a standard 32-bit pixel exactly as ReadPixelHDR gives it, from a table.
-class ZoStandardColours {
+// How a kernel reads and writes float colours. ZoStandardPixels serves standard 32-bit
+// pixels with a table and direct stores, giving exactly what ZoAccessorPixels, which goes
+// through ReadPixelHDR and WritePixelHDR, gives for them.
+class ZoStandardPixels {
  public:
-  ZoStandardColours() : floats_(Table()) {}
-  ZoBitmap::ZoRGBAHDR operator()(const ZoBitmap&, const std::uint8_t* pixel) const {
-    return ZoBitmap::ZoRGBAHDR(floats_[pixel[2]], floats_[pixel[1]], floats_[pixel[0]],
-                               floats_[pixel[3]]);
+  ZoStandardPixels() : scale_(ByteScale()) {}
+  ZoBitmap::ZoRGBAHDR Read(const ZoBitmap&, const std::uint8_t* pixel) const {
+    return ZoBitmap::ZoRGBAHDR(pixel[2] * scale_, pixel[1] * scale_, pixel[0] * scale_,
+                               pixel[3] * scale_);
+  }
+  void Write(ZoBitmap&, std::uint8_t* pixel, const ZoBitmap::ZoRGBAHDR& colour) const {
+    const ZoBitmap::ZoRGBA bytes(colour);
+    std::memcpy(pixel, &bytes, sizeof bytes);
   }
 
  private:
-  // Each byte's float.
-  static const float* Table();
-  const float* floats_;
+  // The factor by which a byte becomes a float: the float of the byte 1.
+  static float ByteScale() { return ZoBitmap::ZoRGBAHDR(ZoBitmap::ZoRGBA(1, 1, 1, 1)).Red; }
+  float scale_;
 };
 
-// The colour of any pixel, through ReadPixelHDR.
-struct ZoAccessorColours {
-  ZoBitmap::ZoRGBAHDR operator()(const ZoBitmap& source, const std::uint8_t* pixel) const {
+struct ZoAccessorPixels {
+  ZoBitmap::ZoRGBAHDR Read(const ZoBitmap& source, const std::uint8_t* pixel) const {
     return source.ReadPixelHDR(pixel);
+  }
+  void Write(ZoBitmap& target, std::uint8_t* pixel, const ZoBitmap::ZoRGBAHDR& colour) const {
+    target.WritePixelHDR(pixel, colour);
   }
 };
 

@@ -11,21 +11,25 @@ namespace {
 // Source and target are visited in square tiles so that both stay in the cache.
 constexpr std::int32_t kTile = 64;
 
-// Calls move(x, y, targetX, targetY) for every pixel of a width x height source, where the
-// target pixel is (height - 1 - y, x) for a clockwise turn and (y, width - 1 - x) otherwise.
+// Calls move(from, to) for every pixel of bitmap and its place in block: source pixel (x, y)
+// goes to (height - 1 - y, x) for a clockwise turn and to (y, width - 1 - x) otherwise.
 template <class Move>
-void VisitQuarterTurn(std::int32_t width, std::int32_t height, bool clockwise, Move move) {
+void VisitQuarterTurn(const ZoBitmap& bitmap, ZoBitmap& block, bool clockwise, Move move) {
+  const std::int32_t width = bitmap.Width;
+  const std::int32_t height = bitmap.Height;
+  const std::ptrdiff_t step = PixelBytes(bitmap);
+  // Along a source row the target pixel moves down (clockwise) or up one row.
+  const std::ptrdiff_t targetStep = (clockwise ? 1 : -1) * step * block.Width;
   for (std::int32_t ty = 0; ty < height; ty += kTile) {
     for (std::int32_t tx = 0; tx < width; tx += kTile) {
       const std::int32_t yEnd = std::min(ty + kTile, height);
-      const std::int32_t xEnd = std::min(tx + kTile, width);
+      const std::int32_t columns = std::min(kTile, width - tx);
       for (std::int32_t y = ty; y < yEnd; ++y) {
-        for (std::int32_t x = tx; x < xEnd; ++x) {
-          if (clockwise) {
-            move(x, y, height - 1 - y, x);
-          } else {
-            move(x, y, y, width - 1 - x);
-          }
+        const std::uint8_t* from = bitmap.PixelAddress(tx, y);
+        std::uint8_t* to = clockwise ? block.PixelAddress(height - 1 - y, tx)
+                                     : block.PixelAddress(y, width - 1 - tx);
+        for (std::int32_t i = 0; i < columns; ++i, from += step, to += targetStep) {
+          move(from, to);
         }
       }
     }
@@ -34,10 +38,9 @@ void VisitQuarterTurn(std::int32_t width, std::int32_t height, bool clockwise, M
 
 template <std::size_t Size>
 void TurnBytes(const ZoBitmap& bitmap, ZoBitmap& block, bool clockwise) {
-  VisitQuarterTurn(bitmap.Width, bitmap.Height, clockwise,
-                   [&](std::int32_t x, std::int32_t y, std::int32_t toX, std::int32_t toY) {
-                     std::memcpy(block.PixelAddress(toX, toY), bitmap.PixelAddress(x, y), Size);
-                   });
+  VisitQuarterTurn(bitmap, block, clockwise, [](const std::uint8_t* from, std::uint8_t* to) {
+    std::memcpy(to, from, Size);
+  });
 }
 
 bool QuarterTurn(ZoBitmap& bitmap, bool clockwise) {
@@ -49,11 +52,9 @@ bool QuarterTurn(ZoBitmap& bitmap, bool clockwise) {
   } else if (MovesAsBytes(bitmap)) {
     TurnBytes<16>(bitmap, block, clockwise);
   } else {
-    VisitQuarterTurn(bitmap.Width, bitmap.Height, clockwise,
-                     [&](std::int32_t x, std::int32_t y, std::int32_t toX, std::int32_t toY) {
-                       MovePixel(bitmap, bitmap.PixelAddress(x, y), block,
-                                 block.PixelAddress(toX, toY));
-                     });
+    VisitQuarterTurn(bitmap, block, clockwise, [&](const std::uint8_t* from, std::uint8_t* to) {
+      MovePixel(bitmap, from, block, to);
+    });
   }
   ReplacePixelBlock(bitmap, block);
   return true;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/checked_arithmetic.h"
 #include "core/core_allocator.h"
 #include "image/operation_area.h"
 #include "image/pixel_block.h"
@@ -81,14 +80,13 @@ void ShrinkBytes(ZoBitmap& bitmap, const ZoBitmap& source, std::uint8_t* pixels,
   const std::int64_t fy = source.Height / height;
   const ZoChannelMean mean(fx * fy);
   const std::int32_t step = PixelBytes(bitmap);
+  const std::ptrdiff_t blockStep = fx * PixelBytes(source);
   std::uint8_t* to = pixels;
   for (std::int32_t i = 0; i < height; ++i) {
-    for (std::int32_t j = 0; j < width; ++j, to += step) {
+    const std::uint8_t* from = source.PixelAddress(0, static_cast<std::int32_t>(i * fy));
+    for (std::int32_t j = 0; j < width; ++j, to += step, from += blockStep) {
       std::uint64_t sum[4] = {0, 0, 0, 0};
-      SumBlock<Standard>(
-          source,
-          source.PixelAddress(static_cast<std::int32_t>(j * fx), static_cast<std::int32_t>(i * fy)),
-          fx, fy, sum);
+      SumBlock<Standard>(source, from, fx, fy, sum);
       const ZoRGBA c(mean(sum[2]), mean(sum[1]), mean(sum[0]), mean(sum[3]));
       if constexpr (Standard) {
         std::memcpy(to, &c, sizeof c);
@@ -193,38 +191,40 @@ void NearestSlice(ZoResizeArea& area) {
   }
 }
 
-template <class Colours>
-void AreaRows(ZoResizeArea& area, const Colours& colours) {
+template <class Pixels>
+void AreaRows(ZoResizeArea& area, const Pixels& pixels) {
   const ZoBitmap& source = *area.Source;
   ZoBitmap& target = *area.Bitmap;
   const std::int32_t step = PixelBytes(target);
   const std::ptrdiff_t sourceStep = PixelBytes(source);
+  const std::ptrdiff_t sourceStride = sourceStep * source.Width;
   for (std::int32_t i = area.Y; i < area.Y + area.Height; ++i) {
     std::uint8_t* to = target.PixelAddress(0, i);
     for (std::int32_t j = 0; j < area.Width; ++j, to += step) {
+      const ZoSpan* first = area.Spans + area.First[j];
+      const ZoSpan* last = area.Spans + area.First[j + 1];
       ZoRGBAHDR sum;
       VisitSpans(i * area.StepY, (i + 1) * area.StepY, [&](ZoSpan row) {
         const float rowWeight = row.Weight * area.Norm;
-        const std::uint8_t* line = source.PixelAddress(0, row.Index);
-        for (std::int32_t s = area.First[j]; s < area.First[j + 1]; ++s) {
-          const ZoSpan column = area.Spans[s];
-          const ZoRGBAHDR c = colours(source, line + column.Index * sourceStep);
-          sum.Blue += c.Blue * column.Weight * rowWeight;
-          sum.Green += c.Green * column.Weight * rowWeight;
-          sum.Red += c.Red * column.Weight * rowWeight;
-          sum.Alpha += c.Alpha * column.Weight * rowWeight;
+        const std::uint8_t* line = source.Pixels + row.Index * sourceStride;
+        for (const ZoSpan* column = first; column != last; ++column) {
+          const ZoRGBAHDR c = pixels.Read(source, line + column->Index * sourceStep);
+          sum.Blue += c.Blue * column->Weight * rowWeight;
+          sum.Green += c.Green * column->Weight * rowWeight;
+          sum.Red += c.Red * column->Weight * rowWeight;
+          sum.Alpha += c.Alpha * column->Weight * rowWeight;
         }
       });
-      target.WritePixelHDR(to, sum);
+      pixels.Write(target, to, sum);
     }
   }
 }
 
 void AreaSlice(ZoResizeArea& area) {
   if (area.Bytes) {
-    AreaRows(area, ZoStandardColours());
+    AreaRows(area, ZoStandardPixels());
   } else {
-    AreaRows(area, ZoAccessorColours());
+    AreaRows(area, ZoAccessorPixels());
   }
 }
 
@@ -246,7 +246,7 @@ bool Resample(ZoBitmap& bitmap, const ZoBitmap& source, std::int32_t width, std:
   ZoScratchBlock tables(tableBytes);
   if (tables.Bytes() == nullptr) return false;
   auto* first = reinterpret_cast<std::int32_t*>(tables.Bytes());
-  auto* spans = reinterpret_cast<ZoSpan*>(first + width + 1);
+  ZoSpan* spans = weighted ? reinterpret_cast<ZoSpan*>(first + width + 1) : nullptr;
   std::int32_t count = 0;
   for (std::int32_t j = 0; j < width; ++j) {
     if (!weighted) {
@@ -264,16 +264,15 @@ bool Resample(ZoBitmap& bitmap, const ZoBitmap& source, std::int32_t width, std:
   ZoResizeArea& record = areas.First();
   record.Source = &source;
   record.StepY = source.Height * kFixedOne / height;
+  record.Bytes = IsStandardRgba(source) && SameLayout(source, bitmap);
   if (weighted) {
     const float sx = static_cast<float>(source.Width) / static_cast<float>(width);
     const float sy = static_cast<float>(source.Height) / static_cast<float>(height);
     record.Norm = (1.0f / sx) / sy;
-    record.Bytes = IsStandardRgba(source) && SameLayout(source, bitmap);
     record.Spans = spans;
     record.First = first;
     RunOperationAreas(areas, AreaSlice);
   } else {
-    record.Bytes = IsStandardRgba(source) && SameLayout(source, bitmap);
     record.Columns = first;
     RunOperationAreas(areas, NearestSlice);
   }

@@ -19,11 +19,6 @@ using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 const Layout kRgba32 = kLayouts[0];
 const Layout kPalettised = kLayouts[6];
 
-class GeometryTest : public ::testing::Test {
- protected:
-  void TearDown() override { ZoBitmap::MaxThreads(16, true); }
-};
-
 ZoBitmap Dxt1(std::int32_t width, std::int32_t height) {
   ZoBitmap bitmap;
   EXPECT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_DXT1, -1, width, height));
@@ -33,7 +28,7 @@ ZoBitmap Dxt1(std::int32_t width, std::int32_t height) {
   return bitmap;
 }
 
-TEST_F(GeometryTest, CropOfTheWholeBitmapChangesNothingInAnyFormat) {
+TEST(Geometry, CropOfTheWholeBitmapChangesNothingInAnyFormat) {
   ZoBitmap empty;
   EXPECT_TRUE(empty.Crop(0, 0, 0, 0));
   EXPECT_FALSE(empty.IsValid());
@@ -43,7 +38,7 @@ TEST_F(GeometryTest, CropOfTheWholeBitmapChangesNothingInAnyFormat) {
   EXPECT_TRUE(SamePixels(dxt, dxtBefore));
 }
 
-TEST_F(GeometryTest, CropKeepsTheAreaClippedToTheBitmap) {
+TEST(Geometry, CropKeepsTheAreaClippedToTheBitmap) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     const ZoBitmap source = PatternBitmap(layout, 64, 48);
@@ -63,7 +58,7 @@ TEST_F(GeometryTest, CropKeepsTheAreaClippedToTheBitmap) {
   }
 }
 
-TEST_F(GeometryTest, CropRefusesBadAreasAndDxt) {
+TEST(Geometry, CropRefusesBadAreasAndDxt) {
   struct Case {
     std::int32_t x, y, width, height;
   };
@@ -81,7 +76,7 @@ TEST_F(GeometryTest, CropRefusesBadAreasAndDxt) {
   EXPECT_EQ(dxt.Width, 8);
 }
 
-TEST_F(GeometryTest, CopyIntoASmallerDestinationCopiesWhatFits) {
+TEST(Geometry, CopyIntoASmallerDestinationCopiesWhatFits) {
   const ZoBitmap source = PatternBitmap(kRgba32, 20, 20);
   ZoBitmap destination = PatternBitmap(kRgba32, 10, 8, 2);
   const ZoBitmap before(destination);
@@ -95,7 +90,7 @@ TEST_F(GeometryTest, CopyIntoASmallerDestinationCopiesWhatFits) {
   }
 }
 
-TEST_F(GeometryTest, CopyRefusals) {
+TEST(Geometry, CopyRefusals) {
   const ZoBitmap source = PatternBitmap(kRgba32, 20, 20);
   ZoBitmap destination = PatternBitmap(kRgba32, 10, 8, 2);
   const ZoBitmap before(destination);
@@ -110,14 +105,14 @@ TEST_F(GeometryTest, CopyRefusals) {
   EXPECT_FALSE(Dxt1(8, 8).Copy(destination, 0, 0));
 }
 
-TEST_F(GeometryTest, CopyIntoDxtIsTrueAndWritesNothing) {
+TEST(Geometry, CopyIntoDxtIsTrueAndWritesNothing) {
   ZoBitmap dxt = Dxt1(8, 8);
   const ZoBitmap before(dxt);
   EXPECT_TRUE(PatternBitmap(kRgba32, 8, 8).Copy(dxt, 0, 0));
   EXPECT_TRUE(SamePixels(dxt, before));
 }
 
-TEST_F(GeometryTest, CopyConvertsBetweenLayoutsWithEveryThreadCount) {
+TEST(Geometry, CopyConvertsBetweenLayoutsWithEveryThreadCount) {
   for (const Layout& from : kLayouts) {
     for (const Layout& to : kLayouts) {
       SCOPED_TRACE(testing::Message() << from.name << " to " << to.name);
@@ -140,7 +135,7 @@ TEST_F(GeometryTest, CopyConvertsBetweenLayoutsWithEveryThreadCount) {
   }
 }
 
-TEST_F(GeometryTest, CopyFromHdr64ToHdr128KeepsTheFloats) {
+TEST(Geometry, CopyFromHdr64ToHdr128KeepsTheFloats) {
   ZoBitmap half;
   ASSERT_TRUE(half.Create(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, 2, 1));
   half.PixelHDR(0, 0, ZoRGBAHDR(1.5f, -2.0f, 0.25f, 1.0f));
@@ -152,7 +147,7 @@ TEST_F(GeometryTest, CopyFromHdr64ToHdr128KeepsTheFloats) {
   EXPECT_EQ(full.PixelHDR(1, 0), ZoRGBAHDR(1000.0f, 0.0f, 3.0f, 0.5f));
 }
 
-TEST_F(GeometryTest, CopyBetweenPalettesMovesIndicesOnlyWhenThePalettesAreEqual) {
+TEST(Geometry, CopyBetweenPalettesMovesIndicesOnlyWhenThePalettesAreEqual) {
   ZoBitmap source = PatternBitmap(kPalettised, 16, 4);
   // Entry 9 repeats entry 4: equal palettes keep index 9, others map colours to entries.
   source.Palette[9] = source.Palette[4];
@@ -171,7 +166,7 @@ TEST_F(GeometryTest, CopyBetweenPalettesMovesIndicesOnlyWhenThePalettesAreEqual)
   EXPECT_EQ(other.Pixels[0], 255 - 9);  // the lower of the two entries of that colour
 }
 
-TEST_F(GeometryTest, FillSetsTheSizeAndEveryPixel) {
+TEST(Geometry, FillSetsTheSizeAndEveryPixel) {
   ZoBitmap bitmap = PatternBitmap(kLayouts[3], 5, 5);
   ASSERT_TRUE(bitmap.Fill(ZoRGBA(255, 0, 0, 255), 7, 3));
   ASSERT_EQ(bitmap.Width, 7);
@@ -194,7 +189,7 @@ struct CanvasCase {
   std::int32_t x, y;
 };
 
-TEST_F(GeometryTest, ExpandAndContractPutTheOldImageOnTheRightSide) {
+TEST(Geometry, ExpandAndContractPutTheOldImageOnTheRightSide) {
   const CanvasCase cases[] = {
       {true, -3, 0, 13, 10, 3, 0},  {true, 3, 0, 13, 10, 0, 0},   {true, 0, -2, 10, 12, 0, 2},
       {true, 2, 2, 12, 12, 0, 0},   {false, 0, -5, 10, 5, 0, -5}, {false, 0, 5, 10, 5, 0, 0},
@@ -219,7 +214,7 @@ TEST_F(GeometryTest, ExpandAndContractPutTheOldImageOnTheRightSide) {
   }
 }
 
-TEST_F(GeometryTest, ExpandOfAPalettisedBitmapKeepsItsIndicesAndPalette) {
+TEST(Geometry, ExpandOfAPalettisedBitmapKeepsItsIndicesAndPalette) {
   ZoBitmap bitmap = PatternBitmap(kPalettised, 4, 4);
   bitmap.Palette[77] = ZoRGBA(0, 0, 0, 0);
   const ZoBitmap source(bitmap);
@@ -235,7 +230,7 @@ TEST_F(GeometryTest, ExpandOfAPalettisedBitmapKeepsItsIndicesAndPalette) {
   }
 }
 
-TEST_F(GeometryTest, CanvasRefusalsLeaveTheBitmapAsItWas) {
+TEST(Geometry, CanvasRefusalsLeaveTheBitmapAsItWas) {
   const ZoBitmap source = PatternBitmap(kRgba32, 10, 10);
   ZoBitmap bitmap(source);
   EXPECT_FALSE(bitmap.Contract(10, 0));
@@ -259,7 +254,7 @@ TEST_F(GeometryTest, CanvasRefusalsLeaveTheBitmapAsItWas) {
   EXPECT_TRUE(SamePixels(dxt, dxtBefore));
 }
 
-TEST_F(GeometryTest, AreaCopyHoldsTheAreaAndZeroWhereTheSourceEnds) {
+TEST(Geometry, AreaCopyHoldsTheAreaAndZeroWhereTheSourceEnds) {
   ZoBitmap source = PatternBitmap(kPalettised, 20, 10);
   source.UsesAlpha = true;
   source.ExposurePoint = 0.25f;
@@ -280,7 +275,7 @@ TEST_F(GeometryTest, AreaCopyHoldsTheAreaAndZeroWhereTheSourceEnds) {
   EXPECT_EQ(*outside.PixelAddress(2, 2), 0);
 }
 
-TEST_F(GeometryTest, AreaCopyOfNegativeSizeOrEmptySourceIsEmpty) {
+TEST(Geometry, AreaCopyOfNegativeSizeOrEmptySourceIsEmpty) {
   const ZoBitmap source = PatternBitmap(kRgba32, 8, 8);
   for (const auto& [width, height] : {std::pair{-1, 4}, {4, -1}, {-1, -1}}) {
     const ZoBitmap copy(source, 0, 0, width, height);
@@ -290,7 +285,7 @@ TEST_F(GeometryTest, AreaCopyOfNegativeSizeOrEmptySourceIsEmpty) {
   EXPECT_FALSE(ZoBitmap(ZoBitmap(), 0, 0, 4, 4).IsValid());
 }
 
-TEST_F(GeometryTest, AreaCopyOfDxtTakesWholeBlocksFromTheAreaClippedToTheSource) {
+TEST(Geometry, AreaCopyOfDxtTakesWholeBlocksFromTheAreaClippedToTheSource) {
   const ZoBitmap source = Dxt1(16, 8);       // 4 x 2 blocks of 8 bytes, 32 bytes a block row
   const ZoBitmap copy(source, 5, 4, 14, 7);  // blocks from (1, 1), 12 x 4 pixels
   ASSERT_EQ(copy.Width, 12);

@@ -20,11 +20,6 @@ const Layout kHdr128 = kLayouts[1];
 const Layout kAbgr32 = kLayouts[4];
 const Layout kPalettised = kLayouts[6];
 
-class ResizeTest : public ::testing::Test {
- protected:
-  void TearDown() override { ZoBitmap::MaxThreads(16, true); }
-};
-
 ZoBitmap Row(const std::vector<float>& values) {
   ZoBitmap bitmap;
   EXPECT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 128,
@@ -36,7 +31,7 @@ ZoBitmap Row(const std::vector<float>& values) {
   return bitmap;
 }
 
-TEST_F(ResizeTest, SameSizeChangesNothingAndZeroEmptiesKeepingTheFormat) {
+TEST(Resize, SameSizeChangesNothingAndZeroEmptiesKeepingTheFormat) {
   const ZoBitmap source = PatternBitmap(kRgba32, 6, 4);
   ZoBitmap bitmap(source);
   EXPECT_TRUE(bitmap.Resize(6, 4, true));
@@ -48,7 +43,7 @@ TEST_F(ResizeTest, SameSizeChangesNothingAndZeroEmptiesKeepingTheFormat) {
   EXPECT_EQ(bitmap.PixelFormatDescriptor.Format, ZoBitmap::PIXEL_FORMAT_RGBA);
 }
 
-TEST_F(ResizeTest, RefusesNegativeSizesDxtAndEmptySources) {
+TEST(Resize, RefusesNegativeSizesDxtAndEmptySources) {
   const ZoBitmap source = PatternBitmap(kRgba32, 6, 4);
   ZoBitmap bitmap(source);
   EXPECT_FALSE(bitmap.Resize(-1, 4, true));
@@ -61,7 +56,7 @@ TEST_F(ResizeTest, RefusesNegativeSizesDxtAndEmptySources) {
   EXPECT_EQ(dxt.Width, 8);
 }
 
-TEST_F(ResizeTest, ExactShrinkTruncatesTheMeanOfEachBlock) {
+TEST(Resize, ExactShrinkTruncatesTheMeanOfEachBlock) {
   for (const Layout& layout : {kRgba32, kAbgr32}) {
     SCOPED_TRACE(layout.name);
     ZoBitmap bitmap;
@@ -85,7 +80,7 @@ TEST_F(ResizeTest, ExactShrinkTruncatesTheMeanOfEachBlock) {
   }
 }
 
-TEST_F(ResizeTest, HalvingChainOfACheckerboardReachesOneByOne) {
+TEST(Resize, HalvingChainOfACheckerboardReachesOneByOne) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 64, 32));
   for (std::int32_t y = 0; y < 32; ++y) {
@@ -106,14 +101,14 @@ TEST_F(ResizeTest, HalvingChainOfACheckerboardReachesOneByOne) {
   EXPECT_EQ(bitmap.Height, 1);
 }
 
-TEST_F(ResizeTest, ExactShrinkOfHdrAveragesFloats) {
+TEST(Resize, ExactShrinkOfHdrAveragesFloats) {
   ZoBitmap bitmap = Row({1.0f, 2.0f, 4.0f, 8.0f, 16.0f, -1.0f});
   ASSERT_TRUE(bitmap.Resize(2, 1, true));
   EXPECT_FLOAT_EQ(bitmap.PixelHDR(0, 0).Red, 7.0f / 3.0f);
   EXPECT_FLOAT_EQ(bitmap.PixelHDR(1, 0).Green, 23.0f / 3.0f);
 }
 
-TEST_F(ResizeTest, AreaWeightsCoverPartColumns) {
+TEST(Resize, AreaWeightsCoverPartColumns) {
   // Five to two: each target pixel covers two and a half source columns.
   ZoBitmap bitmap = Row({1.0f, 2.0f, 3.0f, 4.0f, 5.0f});
   ASSERT_TRUE(bitmap.Resize(2, 1, true));
@@ -132,14 +127,14 @@ TEST_F(ResizeTest, AreaWeightsCoverPartColumns) {
   EXPECT_EQ(wide.PixelHDR(4, 0).Red, 0.0f);
 }
 
-TEST_F(ResizeTest, NearestTakesTheColumnOfEachStep) {
+TEST(Resize, NearestTakesTheColumnOfEachStep) {
   const ZoBitmap source = PatternBitmap(kRgba32, 4, 1);
   ZoBitmap bitmap(source);
   ASSERT_TRUE(bitmap.Resize(3, 1, false));
   for (std::int32_t x = 0; x < 3; ++x) EXPECT_EQ(bitmap.Pixel(x, 0), source.Pixel(x, 0));
 }
 
-TEST_F(ResizeTest, StepsOfWideSourcesDoNotOverflow) {
+TEST(Resize, StepsOfWideSourcesDoNotOverflow) {
   const ZoBitmap source = PatternBitmap(kRgba32, 40000, 1);
   ZoBitmap nearest(source);
   ASSERT_TRUE(nearest.Resize(3, 1, false));
@@ -153,7 +148,7 @@ TEST_F(ResizeTest, StepsOfWideSourcesDoNotOverflow) {
   for (std::int32_t y = 0; y < 3; ++y) EXPECT_EQ(flat.Pixel(0, y), ZoRGBA(200, 100, 50, 255));
 }
 
-TEST_F(ResizeTest, EveryPathGivesTheSameBytesWithOneAndSixteenThreads) {
+TEST(Resize, EveryPathGivesTheSameBytesWithOneAndSixteenThreads) {
   struct Size {
     std::int32_t width, height;
     bool filtered;
@@ -175,24 +170,16 @@ TEST_F(ResizeTest, EveryPathGivesTheSameBytesWithOneAndSixteenThreads) {
   }
 }
 
-TEST_F(ResizeTest, StandardLayoutGivesWhatTheGeneralPathGives) {
-  const ZoBitmap standard = PatternBitmap(kRgba32, 37, 41);
-  ZoBitmap general;
-  ASSERT_TRUE(general.Create(kAbgr32.format, 32, 37, 41, kAbgr32.red, kAbgr32.green, kAbgr32.blue,
-                             kAbgr32.alpha));
-  ASSERT_TRUE(standard.Copy(general, 0, 0));
+TEST(Resize, StandardLayoutGivesWhatTheGeneralPathGives) {
   for (const auto& [width, height, filtered] :
        {std::tuple{74, 82, true}, {12, 13, true}, {37 * 2 + 1, 20, false}, {1, 41, true}}) {
-    ZoBitmap a(standard), b(general);
-    ASSERT_TRUE(a.Resize(width, height, filtered));
-    ASSERT_TRUE(b.Resize(width, height, filtered));
-    ZoBitmap back(a);
-    ASSERT_TRUE(b.Copy(back, 0, 0));
-    EXPECT_TRUE(SamePixels(a, back)) << width << " x " << height;
+    EXPECT_TRUE(test::FastPathMatchesAccessors(
+        37, 41, [&](ZoBitmap& b) { return b.Resize(width, height, filtered); }))
+        << width << " x " << height;
   }
 }
 
-TEST_F(ResizeTest, ResizedCopyConstructor) {
+TEST(Resize, ResizedCopyConstructor) {
   ZoBitmap source = PatternBitmap(kRgba32, 8, 6);
   source.UsesAlpha = false;
   source.ExposureRange = 3.0f;

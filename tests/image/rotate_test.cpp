@@ -16,14 +16,8 @@ using test::SamePixels;
 using ZoRGBA = ZoBitmap::ZoRGBA;
 
 const Layout kRgba32 = kLayouts[0];
-const Layout kAbgr32 = kLayouts[4];
 
-class RotateTest : public ::testing::Test {
- protected:
-  void TearDown() override { ZoBitmap::MaxThreads(16, true); }
-};
-
-TEST_F(RotateTest, AnAngleBelowTheThresholdChangesNothing) {
+TEST(Rotate, AnAngleBelowTheThresholdChangesNothing) {
   const ZoBitmap source = PatternBitmap(kRgba32, 9, 5);
   ZoBitmap bitmap(source);
   EXPECT_TRUE(bitmap.Rotate(-3, -3, 20, 20, 1e-7f, true));
@@ -34,7 +28,7 @@ TEST_F(RotateTest, AnAngleBelowTheThresholdChangesNothing) {
   EXPECT_FALSE(dxt.Rotate(0, 0, 8, 8, 1.0f, false));
 }
 
-TEST_F(RotateTest, RefusesNegativeWindowsAndEmptyBitmaps) {
+TEST(Rotate, RefusesNegativeWindowsAndEmptyBitmaps) {
   const ZoBitmap source = PatternBitmap(kRgba32, 9, 5);
   ZoBitmap bitmap(source);
   EXPECT_FALSE(bitmap.Rotate(0, 0, -1, 5, 0.5f, false));
@@ -44,7 +38,7 @@ TEST_F(RotateTest, RefusesNegativeWindowsAndEmptyBitmaps) {
   EXPECT_FALSE(empty.Rotate(0, 0, 4, 4, 0.5f, false));
 }
 
-TEST_F(RotateTest, AQuarterTurnUnfilteredIsRotateClockwise) {
+TEST(Rotate, AQuarterTurnUnfilteredIsRotateClockwise) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     const ZoBitmap source = PatternBitmap(layout, 33, 33);
@@ -56,7 +50,7 @@ TEST_F(RotateTest, AQuarterTurnUnfilteredIsRotateClockwise) {
   }
 }
 
-TEST_F(RotateTest, AWindowLargerThanTheBitmapHasATransparentBorder) {
+TEST(Rotate, AWindowLargerThanTheBitmapHasATransparentBorder) {
   const ZoBitmap source = PatternBitmap(kRgba32, 100, 100);
   ZoBitmap bitmap(source);
   ASSERT_TRUE(bitmap.Rotate(-10, -10, 120, 120, 0.001f, false));
@@ -72,7 +66,7 @@ TEST_F(RotateTest, AWindowLargerThanTheBitmapHasATransparentBorder) {
   EXPECT_EQ(bitmap.Pixel(60, 60), source.Pixel(50, 50));
 }
 
-TEST_F(RotateTest, FilteredAveragesTheSamplesInsideAndIsTransparentOutside) {
+TEST(Rotate, FilteredAveragesTheSamplesInsideAndIsTransparentOutside) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 40, 40));
   ASSERT_TRUE(bitmap.Fill(ZoRGBA(200, 100, 50, 255), 40, 40));
@@ -91,7 +85,7 @@ TEST_F(RotateTest, FilteredAveragesTheSamplesInsideAndIsTransparentOutside) {
   EXPECT_EQ(edge.Pixel(0, 0), ZoRGBA(255, 0, 0, 255));
 }
 
-TEST_F(RotateTest, EveryLayoutGivesTheSameBytesWithOneAndSixteenThreads) {
+TEST(Rotate, EveryLayoutGivesTheSameBytesWithOneAndSixteenThreads) {
   for (const Layout& layout : kLayouts) {
     const ZoBitmap source = PatternBitmap(layout, 47, 39);
     for (const bool filtered : {false, true}) {
@@ -107,19 +101,11 @@ TEST_F(RotateTest, EveryLayoutGivesTheSameBytesWithOneAndSixteenThreads) {
   }
 }
 
-TEST_F(RotateTest, StandardLayoutGivesWhatTheGeneralPathGives) {
-  const ZoBitmap standard = PatternBitmap(kRgba32, 47, 39);
-  ZoBitmap general;
-  ASSERT_TRUE(general.Create(kAbgr32.format, 32, 47, 39, kAbgr32.red, kAbgr32.green,
-                             kAbgr32.blue, kAbgr32.alpha));
-  ASSERT_TRUE(standard.Copy(general, 0, 0));
+TEST(Rotate, StandardLayoutGivesWhatTheGeneralPathGives) {
   for (const bool filtered : {false, true}) {
-    ZoBitmap a(standard), b(general);
-    ASSERT_TRUE(a.Rotate(-3, -4, 55, 50, -2.1f, filtered));
-    ASSERT_TRUE(b.Rotate(-3, -4, 55, 50, -2.1f, filtered));
-    ZoBitmap back(a);
-    ASSERT_TRUE(b.Copy(back, 0, 0));
-    EXPECT_TRUE(SamePixels(a, back)) << filtered;
+    EXPECT_TRUE(test::FastPathMatchesAccessors(47, 39, [&](ZoBitmap& b) {
+      return b.Rotate(-3, -4, 55, 50, -2.1f, filtered);
+    })) << filtered;
   }
 }
 

@@ -108,15 +108,18 @@ inline ZoBitmap Moved(
 }
 
 // Runs operation on a copy of bitmap once with one worker and once with sixteen; both
-// results must be the same bytes. Returns the first result.
+// results must be the same bytes. Returns the first result; the calling thread's limit is
+// restored.
 template <class Operation>
 ZoBitmap SameWithOneAndSixteenThreads(const ZoBitmap& bitmap, Operation operation) {
   ZoBitmap single(bitmap);
   ZoBitmap many(bitmap);
+  const std::uint32_t limit = ZoBitmap::MaxThreads(true);
   ZoBitmap::MaxThreads(1, true);
   const bool singleResult = operation(single);
   ZoBitmap::MaxThreads(16, true);
   const bool manyResult = operation(many);
+  ZoBitmap::MaxThreads(limit, true);
   EXPECT_TRUE(singleResult);
   EXPECT_EQ(singleResult, manyResult);
   EXPECT_TRUE(SamePixels(single, many));
@@ -147,6 +150,26 @@ void ExpectAreaAndDxtRefusals(Operation operation) {
   const ZoBitmap dxtSource(dxt);
   EXPECT_FALSE(operation(dxt, -1, -1, -1, -1));
   EXPECT_TRUE(SamePixels(dxt, dxtSource));
+}
+
+// Runs operation on a standard 32-bit bitmap, which takes the fast paths, and on the same
+// colours with red and blue swapped in the layout, which goes through the accessors; both
+// must give the same colours.
+template <class Operation>
+::testing::AssertionResult FastPathMatchesAccessors(std::int32_t width, std::int32_t height,
+                                                    Operation operation) {
+  ZoBitmap standard = PatternBitmap(kLayouts[0], width, height);
+  ZoBitmap general;
+  const Layout& swapped = kLayouts[4];
+  EXPECT_TRUE(general.Create(swapped.format, swapped.bitsPerPixel, width, height, swapped.red,
+                             swapped.green, swapped.blue, swapped.alpha));
+  EXPECT_TRUE(standard.Copy(general, 0, 0));
+  if (!operation(standard) || !operation(general)) {
+    return ::testing::AssertionFailure() << "the operation failed";
+  }
+  ZoBitmap back(standard);
+  EXPECT_TRUE(general.Copy(back, 0, 0));
+  return SamePixels(standard, back);
 }
 
 }  // namespace picta::test
