@@ -129,7 +129,7 @@ TEST(MemoryMappedFile, WrappedBlockIsNeitherCopiedNorFreed) {
 TEST(MemoryMappedFile, OpenKeepsTheNameUnresolvedAndRefusesWhatItCannotRead) {
   picta::test::ScratchFolder scratch;
   ASSERT_TRUE(scratch.Made());
-  const std::u16string path = basalt::WideCopy("~" + scratch.Write("a.bin", "xyz"));
+  const std::u16string path = basalt::WideCopy(std::string("~").append(scratch.Write("a.bin", "xyz")));
   basalt::ZoMemoryMappedFile file(path.c_str());
   ASSERT_TRUE(file.IsOpen());
   EXPECT_EQ(std::u16string(file.Name().Text()), path);
