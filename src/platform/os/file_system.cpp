@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/os/file_descriptor.h"
 
@@ -102,5 +103,30 @@ bool MoveToMissingName(const char* source, const char* target) {
   unlink(target);
   return false;
 }
+
+bool ReplaceFile(const char* source, const char* target) {
+  struct stat status;
+  if (source == nullptr || target == nullptr || stat(target, &status) != 0 ||
+      !S_ISREG(status.st_mode)) {
+    return false;
+  }
+  // Only root may give a file to another owner, and only a member to a group; the file stays
+  // the caller's where that is refused.
+  if (chown(source, status.st_uid, status.st_gid) != 0) {
+    [[maybe_unused]] const int group = chown(source, static_cast<uid_t>(-1), status.st_gid);
+  }
+  return chmod(source, status.st_mode & 07777) == 0 && rename(source, target) == 0;
+}
+
+std::optional<std::string> RealPath(const char* path) {
+  if (path == nullptr) return std::nullopt;
+  char* resolved = realpath(path, nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string name(resolved);
+  free(resolved);
+  return name;
+}
+
+bool IsWritable(const char* path) { return path != nullptr && access(path, W_OK) == 0; }
 
 }  // namespace picta::os
