@@ -46,6 +46,9 @@ bool ZoBitmap::Load(const char16_t* fileName, bool thumbnail) {
         case FILE_FORMAT_EXR:
           loaded = LoadEXR(name.text, thumbnail);
           break;
+        case FILE_FORMAT_RAW:
+          loaded = LoadRAW(name.text, thumbnail);
+          break;
         case FILE_FORMAT_TIF:
           loaded = LoadTIFF(name.text, thumbnail);
           break;

@@ -267,10 +267,15 @@ class ZoBitmap {
   std::int32_t NearestPaletteEntry(const ZoRGBA& colour) const;
 
   // Readers backed by libraries, defined in files/. Each takes the wide name that Load copied;
-  // only LoadGdiplus acts on thumbnail (a long side of 252 pixels).
+  // of these three only LoadGdiplus acts on thumbnail (a long side of 252 pixels).
   bool LoadGdiplus(const char16_t* fileName, bool thumbnail);
   bool LoadTIFF(const char16_t* fileName, bool thumbnail);
   bool LoadEXR(const char16_t* fileName, bool thumbnail);
+
+  // Camera RAW files through LibRaw (files/raw.cpp): developed with RawDevelopmentSettings into
+  // a half-float bitmap (8 bits a channel beyond 25 million pixels), with the EXIF fields LibRaw
+  // reads; with thumbnail, the camera's embedded preview instead.
+  bool LoadRAW(const char16_t* fileName, bool thumbnail);
 
   // Operation areas and worker limits (the slicing framework is in image/operation_area.h).
   // Clips an area in place: a negative position becomes 0, a negative size reaches the edge.

@@ -1,7 +1,9 @@
 # Writes the small DNG files of tests/data/raw/: a 16-bit RGGB mosaic of 32 x 24 pixels (a
 # colour gradient, 12-bit data) with camera tags, optionally an embedded preview.
 #   python3 make_dng.py OUT [--orientation N] [--date "YYYY:MM:DD HH:MM:SS"]
-#                           [--jpeg-preview FILE.jpg] [--rgb-preview] [--width W --height H]
+#                           [--jpeg-preview FILE.jpg] [--rgb-preview]
+# and, for malformed files: --declared-size WxH (the raw directory claims that size over the
+# same data), --raw-past-end and --preview-past-end (the strip offset points past the end).
 import argparse
 import struct
 
@@ -98,17 +100,21 @@ def main():
     p.add_argument('--date')
     p.add_argument('--jpeg-preview')
     p.add_argument('--rgb-preview', action='store_true')
-    p.add_argument('--width', type=int, default=32)
-    p.add_argument('--height', type=int, default=24)
+    p.add_argument('--declared-size')
+    p.add_argument('--raw-past-end', action='store_true')
+    p.add_argument('--preview-past-end', action='store_true')
     a = p.parse_args()
 
     w = Writer()
-    raw = mosaic(a.width, a.height)
+    raw = mosaic(32, 24)
     raw_at = w.block(raw)
+    width, height = map(int, a.declared_size.split('x')) if a.declared_size else (32, 24)
+    if a.raw_past_end:
+        raw_at = 0x7FFFFFF0
     raw_ifd = w.ifd([
-        (254, LONG, [0]), (256, LONG, [a.width]), (257, LONG, [a.height]), (258, SHORT, [16]),
+        (254, LONG, [0]), (256, LONG, [width]), (257, LONG, [height]), (258, SHORT, [16]),
         (259, SHORT, [1]), (262, SHORT, [32803]), (273, LONG, [raw_at]), (277, SHORT, [1]),
-        (278, LONG, [a.height]), (279, LONG, [len(raw)]), (284, SHORT, [1]),
+        (278, LONG, [height]), (279, LONG, [width * height * 2]), (284, SHORT, [1]),
         (33421, SHORT, [2, 2]), (33422, BYTE, [0, 1, 1, 2]), (50710, BYTE, [0, 1, 2]),
         (50711, SHORT, [1]), (50714, LONG, [256]), (50717, LONG, [4095]),
     ])
@@ -147,7 +153,7 @@ def main():
         preview_at = w.block(data)
     main_ifd = w.ifd(main_tags)
     if a.jpeg_preview or a.rgb_preview:
-        w.patch_long(main_ifd, 273, preview_at)
+        w.patch_long(main_ifd, 273, 0x7FFFFFF0 if a.preview_past_end else preview_at)
     w.out[4:8] = struct.pack('<I', main_ifd)
     open(a.out, 'wb').write(w.out)
 
