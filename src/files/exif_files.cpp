@@ -1,6 +1,7 @@
 // The EXIF record's file operations through Exiv2: Load, Save and Clone by file name.
 #include <exiv2/exiv2.hpp>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,14 +17,21 @@
 namespace picta {
 namespace {
 
+using ImagePtr = std::unique_ptr<Exiv2::Image>;
+
 // Given a name, Exiv2 reads "-" as standard input and opens a connection for a URL; an explicit
-// file object opens the file of that name and nothing else.
-Exiv2::Image::AutoPtr OpenImage(const std::string& nativePath) {
+// file object opens the file of that name and nothing else. Null when the file holds no image
+// format that Exiv2 knows.
+ImagePtr OpenImage(const std::string& nativePath) {
   // Exiv2's XMP parser must be set up once before threads use it.
   static std::once_flag once;
   std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
+  // Exiv2 0.27 hands its objects over in std::auto_ptr, deprecated since C++11.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(nativePath));
-  return Exiv2::ImageFactory::open(io);
+  return ImagePtr(Exiv2::ImageFactory::open(io).release());
+#pragma GCC diagnostic pop
 }
 
 bool Allows(const Exiv2::Image& image, Exiv2::MetadataId kind, Exiv2::AccessMode mode) {
@@ -87,10 +95,10 @@ bool ZoEXIFProperties::Load(const char16_t* fileName) {
   if (!basalt::FileExists(fileName)) return false;
   const std::optional<std::string> path = basalt::ResolvedNativeFileName(fileName);
   if (!path) return false;
-  Exiv2::Image::AutoPtr image;
+  ImagePtr image;
   try {
     image = OpenImage(*path);
-    if (image.get() == nullptr) return false;
+    if (!image) return false;
     image->readMetadata();
     if (image->exifData().empty()) return false;
   } catch (...) {
@@ -151,8 +159,8 @@ bool ZoEXIFProperties::Save(const char16_t* fileName) const {
   if (!path) return false;
   return RewriteThroughCopy(*path, [this](const std::string& copy) {
     try {
-      Exiv2::Image::AutoPtr image = OpenImage(copy);
-      if (image.get() == nullptr) return false;
+      ImagePtr image = OpenImage(copy);
+      if (!image) return false;
       image->readMetadata();
       Exiv2::ExifData& exif = image->exifData();
       image->clearIptcData();
@@ -211,15 +219,15 @@ bool ZoEXIFProperties::Clone(const char16_t* fileName, const char16_t* fromFileN
   const std::optional<std::string> to = basalt::ResolvedNativeFileName(fileName);
   if (!from || !to) return false;
   try {
-    Exiv2::Image::AutoPtr source = OpenImage(*from);
-    if (source.get() == nullptr) return false;
+    ImagePtr source = OpenImage(*from);
+    if (!source) return false;
     source->readMetadata();
     return RewriteThroughCopy(*to, [&source](const std::string& copy) {
       try {
         // The target's own metadata is read first: unread, its colour profile, comment, IPTC
         // and XMP data would be dropped by the write.
-        Exiv2::Image::AutoPtr target = OpenImage(copy);
-        if (target.get() == nullptr) return false;
+        ImagePtr target = OpenImage(copy);
+        if (!target) return false;
         target->readMetadata();
         target->setExifData(source->exifData());
         target->writeMetadata();

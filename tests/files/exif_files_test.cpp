@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,11 @@ struct Metadata {
   bool xmp = false;
 
   explicit Metadata(const std::string& path) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // Exiv2 0.27's std::auto_ptr
     Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(path));
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+    const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(io).release());
+#pragma GCC diagnostic pop
     image->readMetadata();
     exif = image->exifData();
     comment = image->comment();
