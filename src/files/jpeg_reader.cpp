@@ -93,6 +93,20 @@ bool Decode(ZoBitmap& bitmap, jpeg_decompress_struct* cinfo, JpegErrorManager* e
   return cinfo->err->num_warnings == 0;
 }
 
+bool DecodeFile(ZoBitmap& bitmap, const char16_t* resolved) {
+  const std::optional<std::string> native = basalt::NativeFileName(resolved);
+  if (!native) return false;
+  const std::optional<os::FileStatus> status = os::StatusOfFile(native->c_str());
+  const std::unique_ptr<std::FILE, CloseFile> file(
+      os::OpenRegularFileStream(native->c_str(), os::FileAccess::Read, os::FileCreation::MustExist));
+  if (!status || !file) return false;
+  jpeg_decompress_struct cinfo{};
+  JpegErrorManager error{};
+  const bool decoded = Decode(bitmap, &cinfo, &error, file.get(), status->Size);
+  jpeg_destroy_decompress(&cinfo);
+  return decoded;
+}
+
 // The Exif thumbnail goes through a temporary twin with the extension jpg, so that the GDI+
 // reader takes it; both temporary names are gone afterwards.
 bool LoadExifThumbnail(ZoBitmap& bitmap, const char16_t* resolved) {
@@ -119,17 +133,7 @@ bool ZoBitmap::LoadJPEG(const char16_t* fileName, bool thumbnail) {
   char16_t resolved[basalt::kFileNameChars];
   if (basalt::ZoFileName(fileName).Resolve(resolved, true) == nullptr) return false;
   if (thumbnail && LoadExifThumbnail(*this, resolved)) return true;
-  const std::optional<std::string> native = basalt::NativeFileName(resolved);
-  if (!native) return false;
-  const std::optional<os::FileStatus> status = os::StatusOfFile(native->c_str());
-  const std::unique_ptr<std::FILE, CloseFile> file(
-      os::OpenRegularFileStream(native->c_str(), os::FileAccess::Read, os::FileCreation::MustExist));
-  if (!status || !file) return false;
-  jpeg_decompress_struct cinfo{};
-  JpegErrorManager error{};
-  const bool decoded = Decode(*this, &cinfo, &error, file.get(), status->Size);
-  jpeg_destroy_decompress(&cinfo);
-  if (!decoded) {
+  if (!DecodeFile(*this, resolved)) {
     Destroy();
     return false;
   }
