@@ -10,13 +10,11 @@
 #include <string>
 
 #include "core/checked_arithmetic.h"
-#include "core/conversion.h"
 #include "core/core_allocator.h"
 #include "core/file_functions.h"
 #include "core/file_handle.h"
 #include "files/raw_image.h"
-#include "platform/os/file_system.h"
-#include "platform/os/temporary_file.h"
+#include "files/temporary_jpeg.h"
 
 namespace picta {
 namespace {
@@ -198,23 +196,11 @@ bool LoadThumbnail(ZoBitmap& bitmap, ZoRawImage& decoder, std::uint64_t fileSize
   }
   if (thumb->type != LIBRAW_IMAGE_JPEG) return false;
 
-  // The JPEG reader takes a file: the preview goes to a temporary one beside the reserved name.
-  const std::optional<std::string> reserved = os::CreateTemporaryFile("Velmora-");
-  if (!reserved) return false;
-  const std::string copy = reserved->substr(0, reserved->size() - 3) + "jpg";
-  bool loaded = false;
-  // Made exclusively, so that a file someone else placed under that name is neither written
-  // nor removed.
-  if (os::CreateExclusiveFile(copy)) {
+  return LoadThroughTemporaryJpeg(bitmap, [&thumb](const char* twin) {
     basalt::ZoFileHandle out;
-    const bool written = out.OpenNative(copy.c_str(), basalt::FILE_MODE_WRITE, false, 0) &&
-                         basalt::WriteData(out, thumb->data, thumb->data_size);
-    out.Close();
-    if (written) loaded = bitmap.Load(basalt::WideCopy(copy).c_str(), false);
-    os::RemoveFile(copy.c_str());
-  }
-  os::RemoveFile(reserved->c_str());
-  return loaded;
+    return out.OpenNative(twin, basalt::FILE_MODE_WRITE, false, 0) &&
+           basalt::WriteData(out, thumb->data, thumb->data_size);
+  });
 }
 
 }  // namespace

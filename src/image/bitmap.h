@@ -375,6 +375,16 @@ class ZoBitmap {
   bool SaveTGA(const char16_t* fileName) const;
   bool SaveBMP(const char16_t* fileName) const;
 
+  // JPEG files through libjpeg (files/jpeg_reader.cpp, jpeg_writer.cpp, jpeg_rotation.cpp).
+  // The Exif thumbnail when thumbnail is true and the file has one, else the whole image.
+  bool LoadJPEG(const char16_t* fileName, bool thumbnail);
+  // Encodes the colours at quality 0 to 100, carrying the first APP1 block of the file it
+  // replaces when preserveEXIF is true; that file loses its Exif thumbnail first.
+  bool SaveJPEG(const char16_t* fileName, std::int32_t quality, bool preserveEXIF) const;
+  // Turns the JPEG file clockwise by 0, 90, 180 or 270 degrees without decoding it; refused when
+  // this bitmap's width or height is odd.
+  bool SaveOrientation(const char16_t* fileName, std::int32_t degrees) const;
+
   ZoRGBA* Palette = nullptr;  // 256 entries, only in a palettised bitmap
   std::uint8_t* Pixels = nullptr;
   std::int32_t Width = 0;

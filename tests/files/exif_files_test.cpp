@@ -359,15 +359,12 @@ TEST(ExifSave, FailuresLeaveTheFileAsItWasAndNothingBeside) {
   const std::string text = folder.Write("text.jpg", "not an image at all");
   const std::string locked = Copied(folder, "exif/all_keys.jpg", "locked.jpg");
   ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
-  const bool root = geteuid() == 0;  // root may write whatever the mode says
   const ZoEXIFProperties record;
   EXPECT_FALSE(record.Save(WidePath(folder.Path("missing.jpg")).c_str()));
   EXPECT_FALSE(record.Save(WidePath(text).c_str()));
   EXPECT_EQ(ReadWhole(text), "not an image at all");
-  if (!root) {
-    EXPECT_FALSE(record.Save(WidePath(locked).c_str()));
-    EXPECT_EQ(ReadWhole(locked), ReadWhole(FixturePath("exif/all_keys.jpg")));
-  }
+  EXPECT_FALSE(record.Save(WidePath(locked).c_str()));  // read-only, also for root
+  EXPECT_EQ(ReadWhole(locked), ReadWhole(FixturePath("exif/all_keys.jpg")));
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>({"locked.jpg", "text.jpg"}));
 }
 

@@ -105,17 +105,28 @@ bool MoveToMissingName(const char* source, const char* target) {
 }
 
 bool ReplaceFile(const char* source, const char* target) {
+  return source != nullptr && target != nullptr && rename(source, target) == 0;
+}
+
+std::optional<FileStatus> StatusOfFile(const char* path) {
   struct stat status;
-  if (source == nullptr || target == nullptr || stat(target, &status) != 0 ||
-      !S_ISREG(status.st_mode)) {
-    return false;
-  }
-  // Only root may give a file to another owner, and only a member to a group; the file stays
-  // the caller's where that is refused.
-  if (chown(source, status.st_uid, status.st_gid) != 0) {
-    [[maybe_unused]] const int group = chown(source, static_cast<uid_t>(-1), status.st_gid);
-  }
-  return chmod(source, status.st_mode & 07777) == 0 && rename(source, target) == 0;
+  if (path == nullptr || stat(path, &status) != 0) return std::nullopt;
+  FileStatus result;
+  result.Permissions = status.st_mode & 07777;
+  result.Size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  result.Modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+  return result;
+}
+
+bool SetPermissions(const char* path, std::uint32_t permissions) {
+  return path != nullptr && chmod(path, static_cast<mode_t>(permissions & 07777)) == 0;
+}
+
+bool SetFileTimes(const char* path, FileTimestamp accessed, FileTimestamp modified) {
+  if (path == nullptr) return false;
+  const struct timespec times[2] = {{accessed.Seconds, accessed.Nanoseconds},
+                                    {modified.Seconds, modified.Nanoseconds}};
+  return utimensat(AT_FDCWD, path, times, 0) == 0;
 }
 
 std::optional<std::string> RealPath(const char* path) {
