@@ -75,6 +75,35 @@ TEST(LoadRAW, DevelopsAsLibRawRendersIt) {
   ExpectMatchesReference("quarter_turn.dng");
 }
 
+// The layout of images beyond 25 million pixels, on a small one: 8-bit B,G,R,A from the same
+// curve; and a block of the wrong size is refused with the size it should have.
+TEST(RawCopyToBitmap, EightBitOutputAndTheSizeCheck) {
+  const std::vector<std::uint8_t> file = test::ReadFixture("raw/quarter_turn.dng");
+  auto decoder = std::make_unique<ZoRawImage>();
+  ASSERT_EQ(decoder->open_buffer(const_cast<std::uint8_t*>(file.data()), file.size()), 0);
+  ASSERT_EQ(decoder->unpack(), 0);
+  SetOutputParameters(ZoBitmap::ZoRawDevelopment(), decoder->imgdata.params);
+  ASSERT_EQ(decoder->dcraw_process(), 0);
+  ZoBitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 24, 24, 0xFF0000, 0xFF00, 0xFF,
+                            0xFF000000));
+  std::int32_t width = 24, height = 24;
+  EXPECT_EQ(decoder->CopyToBitmap(bitmap.Pixels, width, height, true), 0);
+  EXPECT_EQ(width, 24);
+  EXPECT_EQ(height, 32);
+  ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 24, 32, 0xFF0000, 0xFF00, 0xFF,
+                            0xFF000000));
+  ASSERT_EQ(decoder->CopyToBitmap(bitmap.Pixels, bitmap.Width, bitmap.Height, true), 1);
+  const Reference reference("quarter_turn.dng");
+  for (std::int32_t y = 0; y < 32; ++y) {
+    for (std::int32_t x = 0; x < 24; ++x) {
+      const std::uint16_t* r = &reference.rgb[(std::size_t(y) * 24 + x) * 3];
+      EXPECT_EQ(bitmap.Pixel(x, y), ZoBitmap::ZoRGBA(r[0] >> 8, r[1] >> 8, r[2] >> 8, 255))
+          << x << "," << y;
+    }
+  }
+}
+
 TEST(LoadRAW, AQuarterTurnExchangesWidthAndHeight) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.LoadRAW(Raw("quarter_turn.dng").c_str(), false));
