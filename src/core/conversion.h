@@ -1,8 +1,11 @@
 // Conversion between narrow (UTF-8) and wide (UTF-16) text.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace basalt {
 
@@ -15,5 +18,10 @@ char* ToNarrow(const char16_t* text, bool pooled);
 // Owning conversions, for library code that must not depend on another thread's conversions.
 std::u16string WideCopy(std::string_view text);
 std::string NarrowCopyOf(std::u16string_view text);
+
+// Text stored as little-endian UTF-16 code units: read up to the first zero unit (an odd last
+// byte is no unit), and written as the units followed by one zero unit.
+std::u16string Utf16LittleEndianText(const std::uint8_t* bytes, std::size_t size);
+std::vector<std::uint8_t> Utf16LittleEndianBytes(std::u16string_view text);
 
 }  // namespace basalt

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "core/conversion.h"
+#include "files/exif_dates.h"
 #include "image/exif_properties.h"
-#include "platform/os/file_time.h"
 
 namespace picta {
 namespace {
@@ -22,22 +23,6 @@ std::uint64_t Component(const gdiplus::PropertyItem& item, std::uint64_t index, 
   std::uint64_t value = 0;
   for (std::uint32_t i = 0; i < size; ++i) value |= std::uint64_t{Bytes(item)[index * size + i]} << (8 * i);
   return value;
-}
-
-// Date and time as "YYYY:MM:DD HH:MM:SS"; the separators are not looked at.
-void SetDate(std::uint64_t& timeTaken, const basalt::ZoString& text) {
-  if (text.size() < 19) return;
-  const auto field = [&text](std::size_t start, std::size_t count) {
-    return static_cast<std::int32_t>(std::strtol(text.substr(start, count).c_str(), nullptr, 10));
-  };
-  picta::os::CalendarTime time;
-  time.Year = field(0, 4);
-  time.Month = field(5, 2);
-  time.Day = field(8, 2);
-  time.Hour = field(11, 2);
-  time.Minute = field(14, 2);
-  time.Second = field(17, 2);
-  if (const auto ticks = picta::os::FileTimeFromCalendar(time)) timeTaken = *ticks;
 }
 
 // The first character, upper-cased, as a signed 8-bit code; 0 for empty text.
@@ -109,13 +94,7 @@ float PropertyItemToFloat(const gdiplus::PropertyItem& item, std::int32_t n) {
 }
 
 basalt::ZoWideString PropertyItemToWideString(const gdiplus::PropertyItem& item) {
-  basalt::ZoWideString text;
-  for (std::uint32_t i = 0; i < item.length / 2; ++i) {
-    const auto unit = static_cast<char16_t>(Component(item, i, 2));
-    if (unit == 0) break;
-    text.push_back(unit);
-  }
-  return text;
+  return basalt::Utf16LittleEndianText(Bytes(item), item.length);
 }
 
 void ZoEXIFProperties::ReadPropertyItems(gdiplus::Image& image) {
@@ -165,7 +144,7 @@ void ZoEXIFProperties::FromPropertyItem(const gdiplus::PropertyItem& item) {
       break;
     case 0x0132:
     case 0x9003:
-      SetDate(TimeTaken, PropertyItemToString(item));
+      SetExifDate(TimeTaken, PropertyItemToString(item));
       break;
     case 0x013B:
       SetAuthor(PropertyItemToString(item).c_str());

@@ -1,5 +1,6 @@
 // Load, Save and Read: the format table's candidates, tried in order.
 #include <algorithm>
+#include <cmath>
 
 #include "core/memory_mapped_file.h"
 #include "core/storage_mapped_file.h"
@@ -19,6 +20,13 @@ struct NameBuffer {
     std::copy(name.begin(), name.end(), text);
   }
 };
+
+// quality x 100 in double, truncated; beyond the 32-bit range the nearest end, NaN 0.
+std::int32_t PercentQuality(float quality) {
+  const double percent = static_cast<double>(quality) * 100.0;
+  if (std::isnan(percent)) return 0;
+  return static_cast<std::int32_t>(std::clamp(percent, -2147483648.0, 2147483647.0));
+}
 
 }  // namespace
 
@@ -42,14 +50,19 @@ bool ZoBitmap::Load(const char16_t* fileName, bool thumbnail) {
           loaded = file.IsOpen() && LoadDDS(file, thumbnail);
           break;
         }
+        case FILE_FORMAT_JPG:
+          loaded = thumbnail ? LoadJPEG(name.text, thumbnail) : LoadGdiplus(name.text, thumbnail);
+          break;
         case FILE_FORMAT_BMP:
         case FILE_FORMAT_GIF:
         case FILE_FORMAT_PNG:
-        case FILE_FORMAT_JPG:
           loaded = LoadGdiplus(name.text, thumbnail);
           break;
         case FILE_FORMAT_EXR:
           loaded = LoadEXR(name.text, thumbnail);
+          break;
+        case FILE_FORMAT_RAW:
+          loaded = LoadRAW(name.text, thumbnail);
           break;
         case FILE_FORMAT_TIF:
           loaded = LoadTIFF(name.text, thumbnail);
@@ -65,8 +78,8 @@ bool ZoBitmap::Load(const char16_t* fileName, bool thumbnail) {
   }
 }
 
-bool ZoBitmap::Save(const char16_t* fileName, [[maybe_unused]] float quality, ZoFileFormat format,
-                    [[maybe_unused]] bool preserveEXIF) const {
+bool ZoBitmap::Save(const char16_t* fileName, float quality, ZoFileFormat format,
+                    bool preserveEXIF) const {
   const NameBuffer name(fileName);
   if (!name.ok) return false;
   const bool by_extension = format == FILE_FORMAT_UNKNOWN;
@@ -91,6 +104,9 @@ bool ZoBitmap::Save(const char16_t* fileName, [[maybe_unused]] float quality, Zo
         break;
       case FILE_FORMAT_DDS:
         saved = SaveDDS(name.text);
+        break;
+      case FILE_FORMAT_JPG:
+        saved = SaveJPEG(name.text, PercentQuality(quality), preserveEXIF);
         break;
       default:
         break;

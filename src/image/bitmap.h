@@ -273,6 +273,9 @@ class ZoBitmap {
                      std::uint32_t blue = kDefaultMask, std::uint32_t alpha = kDefaultMask) const;
   std::int32_t NearestPaletteEntry(const ZoRGBA& colour) const;
 
+  // Readers backed by libraries, defined in files/. Each takes the wide name that Load copied;
+  // of these three only LoadGdiplus acts on thumbnail (a long side of 252 pixels).
+
   // Readers and writers backed by libraries, defined in files/. Each takes the wide name that
   // Load or Save copied; only LoadGdiplus acts on thumbnail (a long side of 252 pixels). The
   // writers convert a clone and leave the bitmap as it is.
@@ -282,6 +285,11 @@ class ZoBitmap {
   bool SaveTIFF(const char16_t* fileName) const;
   bool LoadEXR(const char16_t* fileName, bool thumbnail);
   bool SaveEXR(const char16_t* fileName) const;
+
+  // Camera RAW files through LibRaw (files/raw.cpp): developed with RawDevelopmentSettings into
+  // a half-float bitmap (8 bits a channel beyond 25 million pixels), with the EXIF fields LibRaw
+  // reads; with thumbnail, the camera's embedded preview instead.
+  bool LoadRAW(const char16_t* fileName, bool thumbnail);
 
   // Operation areas and worker limits (the slicing framework is in image/operation_area.h).
   // Clips an area in place: a negative position becomes 0, a negative size reaches the edge.
@@ -493,6 +501,16 @@ class ZoBitmap {
   bool LoadBMP(basalt::ZoMappedFile& file, bool thumbnail);
   bool SaveTGA(const char16_t* fileName) const;
   bool SaveBMP(const char16_t* fileName) const;
+
+  // JPEG files through libjpeg (files/jpeg_reader.cpp, jpeg_writer.cpp, jpeg_rotation.cpp).
+  // The Exif thumbnail when thumbnail is true and the file has one, else the whole image.
+  bool LoadJPEG(const char16_t* fileName, bool thumbnail);
+  // Encodes the colours at quality 0 to 100, carrying the first APP1 block of the file it
+  // replaces when preserveEXIF is true; that file loses its Exif thumbnail first.
+  bool SaveJPEG(const char16_t* fileName, std::int32_t quality, bool preserveEXIF) const;
+  // Turns the JPEG file clockwise by 0, 90, 180 or 270 degrees without decoding it; refused when
+  // this bitmap's width or height is odd.
+  bool SaveOrientation(const char16_t* fileName, std::int32_t degrees) const;
 
   // DDS files (files/dds_*.cpp): pixels are read and written as stored, never converted.
   // LoadDDS reads the first surface's level 0; SaveDDS writes a one-level file.

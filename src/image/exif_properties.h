@@ -59,6 +59,14 @@ class ZoEXIFProperties {
   void ReadPropertyItems(gdiplus::Image& image);
   void FromPropertyItem(const gdiplus::PropertyItem& item);
 
+  // The metadata of image files through Exiv2 (files/exif_files.cpp). Load resets the record,
+  // then fills it from the file's EXIF data and comment: false when the file does not open or
+  // holds no EXIF data. Save writes the record into an existing file; Clone copies the EXIF
+  // data of fromFileName into fileName. A file is changed only when the whole write succeeds.
+  bool Load(const char16_t* fileName);
+  bool Save(const char16_t* fileName) const;
+  bool Clone(const char16_t* fileName, const char16_t* fromFileName) const;
+
   basalt::ZoString CameraMake;
   basalt::ZoString CameraModel;
   std::uint64_t TimeTaken = 0;  // FILETIME ticks

@@ -43,3 +43,25 @@ TEST(TemporaryFile, RefusesPrefixWithSeparator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TemporaryFile, UniqueFilesBesideAStemAndExclusiveNames) {
+  const auto stem = picta::os::CreateTemporaryFile("Velmora-");
+  ASSERT_TRUE(stem);
+  const auto beside = picta::os::CreateUniqueFile(*stem + ".");
+  ASSERT_TRUE(beside);
+  EXPECT_EQ(beside->rfind(*stem + ".", 0), 0u);
+  const std::string jpeg = *stem + ".jpg";
+  EXPECT_TRUE(picta::os::CreateExclusiveFile(jpeg));
+  EXPECT_FALSE(picta::os::CreateExclusiveFile(jpeg));  // already there
+  struct stat st {};
+  ASSERT_EQ(stat(jpeg.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string link = *stem + ".link";
+  ASSERT_EQ(symlink("/nonexistent/target", link.c_str()), 0);
+  EXPECT_FALSE(picta::os::CreateExclusiveFile(link));  // a dangling link is not followed
+  for (const std::string& name : {*stem, *beside, jpeg, link}) unlink(name.c_str());
+}
+
+}  // namespace

@@ -9,12 +9,10 @@
 #include <cstdlib>
 
 #include "platform/gdiplus/decoded_image.h"
+#include "platform/gdiplus/jpeg_limits.h"
 
 namespace gdiplus::detail {
 namespace {
-
-// Hostile progressive files can hold scans without end; real ones hold a few dozen.
-constexpr int kMaxScans = 500;
 
 struct ErrorState {
   jpeg_error_mgr manager;
@@ -32,7 +30,7 @@ void Message(j_common_ptr common, int level) {
 
 void LimitScans(j_common_ptr common) {
   const auto* decompress = reinterpret_cast<j_decompress_ptr>(common);
-  if (decompress->input_scan_number > kMaxScans) Fail(common);
+  if (decompress->input_scan_number > kMaxJpegScans) Fail(common);
 }
 
 // Adobe's CMYK is stored inverted, so that 255 means no ink.
@@ -74,9 +72,7 @@ bool Decode(jpeg_decompress_struct* cinfo, ErrorState* error, std::span<const st
                                                              : ColourModel::Rgb;
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   // The block is taken before the decoder builds its own buffers for the whole image.
-  // Every 8 x 8 block of a scan costs at least one bit, and a block of a subsampled component
-  // covers at most 32 x 32 pixels.
-  if (!InputCanFill(cinfo->image_width, cinfo->image_height, file.size(), 8 * 32 * 32) ||
+  if (!InputCanFill(cinfo->image_width, cinfo->image_height, file.size(), kMaxJpegPixelsPerByte) ||
       !AllocatePixels(image, cinfo->image_width, cinfo->image_height)) {
     return false;
   }

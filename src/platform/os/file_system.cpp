@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/os/file_descriptor.h"
 
@@ -102,5 +103,41 @@ bool MoveToMissingName(const char* source, const char* target) {
   unlink(target);
   return false;
 }
+
+bool ReplaceFile(const char* source, const char* target) {
+  return source != nullptr && target != nullptr && rename(source, target) == 0;
+}
+
+std::optional<FileStatus> StatusOfFile(const char* path) {
+  struct stat status;
+  if (path == nullptr || stat(path, &status) != 0) return std::nullopt;
+  FileStatus result;
+  result.Permissions = status.st_mode & 07777;
+  result.Size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  result.Modified = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+  return result;
+}
+
+bool SetPermissions(const char* path, std::uint32_t permissions) {
+  return path != nullptr && chmod(path, static_cast<mode_t>(permissions & 07777)) == 0;
+}
+
+bool SetFileTimes(const char* path, FileTimestamp accessed, FileTimestamp modified) {
+  if (path == nullptr) return false;
+  const struct timespec times[2] = {{accessed.Seconds, accessed.Nanoseconds},
+                                    {modified.Seconds, modified.Nanoseconds}};
+  return utimensat(AT_FDCWD, path, times, 0) == 0;
+}
+
+std::optional<std::string> RealPath(const char* path) {
+  if (path == nullptr) return std::nullopt;
+  char* resolved = realpath(path, nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string name(resolved);
+  free(resolved);
+  return name;
+}
+
+bool IsWritable(const char* path) { return path != nullptr && access(path, W_OK) == 0; }
 
 }  // namespace picta::os

@@ -1,8 +1,10 @@
 #include "platform/os/temporary_file.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -17,7 +19,11 @@ std::string TemporaryFolder() {
 
 std::optional<std::string> CreateTemporaryFile(const std::string& prefix) {
   if (prefix.find('/') != std::string::npos) return std::nullopt;
-  const std::string pattern = TemporaryFolder() + "/" + prefix + "XXXXXX.tmp";
+  return CreateUniqueFile(TemporaryFolder() + "/" + prefix);
+}
+
+std::optional<std::string> CreateUniqueFile(const std::string& stem) {
+  const std::string pattern = stem + "XXXXXX.tmp";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   // mkstemps creates the file with O_EXCL and mode 0600.
@@ -25,6 +31,16 @@ std::optional<std::string> CreateTemporaryFile(const std::string& prefix) {
   if (fd < 0) return std::nullopt;
   close(fd);
   return std::string(name.data());
+}
+
+bool CreateExclusiveFile(const std::string& path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }
 
 }  // namespace picta::os

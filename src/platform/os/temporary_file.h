@@ -13,4 +13,11 @@ std::string TemporaryFolder();
 // part + ".tmp" in the temporary folder and returns its path; empty on failure.
 std::optional<std::string> CreateTemporaryFile(const std::string& prefix);
 
+// The same beside a given name: stem + a unique part + ".tmp", in stem's folder.
+std::optional<std::string> CreateUniqueFile(const std::string& stem);
+
+// Creates path as an empty file readable by the owner only; false when anything (a symbolic
+// link included) is already there.
+bool CreateExclusiveFile(const std::string& path);
+
 }  // namespace picta::os

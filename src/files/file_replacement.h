@@ -1,0 +1,34 @@
+// A new version of a file written under a sibling name and put in place only when complete, so
+// that a failure leaves the old file as it was.
+#pragma once
+
+#include <string>
+
+namespace picta {
+
+class ZoFileReplacement {
+ public:
+  // Native paths: the sibling to write and the file it is to replace.
+  ZoFileReplacement(std::string copy, std::string target);
+  // Removes the sibling unless Commit put it in place.
+  ~ZoFileReplacement();
+  ZoFileReplacement(const ZoFileReplacement&) = delete;
+  ZoFileReplacement& operator=(const ZoFileReplacement&) = delete;
+
+  const std::string& Copy() const { return copy_; }
+
+  // The finished sibling takes the target's permission bits (and, with keepModifiedTime, the
+  // target's modification time as both of its times) when a target exists, then the target's
+  // name. False when that fails; the target is then unchanged.
+  bool Commit(bool keepModifiedTime);
+
+ private:
+  std::string copy_;
+  std::string target_;
+  bool committed_ = false;
+};
+
+// True when something exists at the native path and its owner may not write it.
+bool IsReadOnlyFile(const std::string& path);
+
+}  // namespace picta

@@ -1,0 +1,25 @@
+#include "files/jpegmeta/meta_files.h"
+
+#include <algorithm>
+
+#include "core/native_file_name.h"
+#include "platform/os/file_stream.h"
+
+namespace picta {
+
+void JpegMetaNormalisePath(std::string& path) { std::replace(path.begin(), path.end(), '/', '\\'); }
+
+std::optional<std::string> JpegMetaNativePath(const std::string& path) {
+  const std::optional<std::u16string> wide = basalt::WideFileName(path.c_str());
+  if (!wide) return std::nullopt;
+  return basalt::NativeFileName(wide->c_str());
+}
+
+JpegMetaFile JpegMetaOpen(const std::string& path, os::FileAccess access,
+                          os::FileCreation creation) {
+  const std::optional<std::string> native = JpegMetaNativePath(path);
+  if (!native) return nullptr;
+  return JpegMetaFile(os::OpenRegularFileStream(native->c_str(), access, creation));
+}
+
+}  // namespace picta

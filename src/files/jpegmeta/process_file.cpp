@@ -1,0 +1,57 @@
+#include "files/jpegmeta/process_file.h"
+
+#include <optional>
+
+#include "files/file_replacement.h"
+#include "files/jpegmeta/messages.h"
+#include "files/jpegmeta/meta_files.h"
+#include "files/jpegmeta/sections.h"
+#include "files/jpegmeta/thumbnail.h"
+#include "platform/os/file_system.h"
+
+namespace picta {
+namespace {
+
+struct DiscardSections {
+  ~DiscardSections() { JpegSectionsDiscard(); }
+};
+
+// The rewritten file goes to the path with ".t" appended and replaces the file only once it is
+// complete, with the old file's permission bits and modification time.
+void WriteBack(const std::string& path, const std::string& nativePath) {
+  JpegMetaReport(stdout, "Modified: %s\n", path.c_str());
+  const std::string copy = path + ".t";
+  const std::optional<std::string> nativeCopy = JpegMetaNativePath(copy);
+  if (!nativeCopy) JpegMetaFatalError("Could not open file for write");
+  os::RemoveFile(nativeCopy->c_str());
+  ZoFileReplacement replacement(*nativeCopy, nativePath);
+  JpegSectionsWriteFile(copy);
+  if (!replacement.Commit(true)) JpegMetaFatalError("Could not replace the file with its rewritten copy");
+}
+
+}  // namespace
+
+void JpegMetaProcessFile(const std::string& path) {
+  JpegMetaState& state = JpegMeta();
+  state.CurrentFile = path;
+  JpegSectionsReset();
+  state.ImageInfo = {};
+  const DiscardSections discard;
+  const std::optional<std::string> native = JpegMetaNativePath(path);
+  const std::optional<os::FileStatus> status =
+      native ? os::StatusOfFile(native->c_str()) : std::nullopt;
+  if (!status) JpegMetaFatalError("No such file");
+  const JpegMetaRunSettings& settings = state.Settings;
+  if (settings.Modify && IsReadOnlyFile(*native)) {
+    JpegMetaReport(stdout, "Skipping readonly file '%s'\n", path.c_str());
+    return;
+  }
+  const std::int32_t mode = JPEG_READ_METADATA | (settings.Modify ? JPEG_READ_IMAGE : 0);
+  if (!JpegSectionsLoadFile(path, mode)) return;
+  if (settings.ThumbnailOutput && ExifThumbnailSaveToFile(*settings.ThumbnailOutput)) {
+    JpegMetaReport(stdout, "Created: '%s'\n", settings.ThumbnailOutput->c_str());
+  }
+  if (settings.Trim && ExifThumbnailReplace()) WriteBack(path, *native);
+}
+
+}  // namespace picta

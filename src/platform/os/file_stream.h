@@ -1,0 +1,14 @@
+// Regular files as stdio streams, for the libraries that read and write through a FILE.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/os/file_descriptor.h"
+
+namespace picta::os {
+
+// A binary stream over OpenRegularFile's descriptor, or null; closing the stream closes the
+// descriptor. Only regular files open, so that a FIFO or a device never blocks a reader.
+std::FILE* OpenRegularFileStream(const char* path, FileAccess access, FileCreation creation);
+
+}  // namespace picta::os
