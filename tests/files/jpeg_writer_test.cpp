@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -122,6 +124,15 @@ TEST_F(SaveJPEG, TheReplacedFileKeepsItsPermissions) {
   ASSERT_TRUE(os::SetPermissions(path.c_str(), 0600));
   ASSERT_TRUE(Save(SourceBitmap(32), path, 90, false));
   EXPECT_EQ(os::StatusOfFile(path.c_str())->Permissions, 0600u);
+}
+
+TEST_F(SaveJPEG, SavingThroughASymbolicLinkReplacesTheFileItLeadsTo) {
+  const std::string file = scratch_.Write("file.jpg", ReadWhole(DataPath("jpeg/photo_64x48.jpg")));
+  const std::string link = scratch_.Path("link.jpg");
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(Save(SourceBitmap(32), link, 90, false));
+  EXPECT_EQ(ReadWhole(file), ReadWhole(DataPath("jpeg/source_q90.jpg")));
+  EXPECT_EQ(os::CanonicalPath(link.c_str()), os::CanonicalPath(file.c_str()));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 #include "files/jpegmeta/exif_numbers.h"
 #include "files/jpegmeta/messages.h"
-#include "files/jpegmeta/meta_files.h"
 #include "files/jpegmeta/sections.h"
+#include "platform/os/file_stream.h"
 
 namespace picta {
 namespace {
@@ -33,10 +33,11 @@ std::vector<std::uint8_t> JfifHeader(const JpegMetaImageInfo& info) {
 
 }  // namespace
 
-void JpegSectionsWriteFile(const std::string& name) {
+void JpegSectionsWriteFile(const std::string& nativeName) {
   const JpegMetaState& state = JpegMeta();
   if (!state.HaveAll || state.Sections.empty()) JpegMetaFatalError("Can't write back - didn't read all");
-  const JpegMetaFile file = JpegMetaOpen(name, os::FileAccess::Write, os::FileCreation::Truncate);
+  const os::FileStream file =
+      os::OpenRegularFileStream(nativeName.c_str(), os::FileAccess::Write, os::FileCreation::Truncate);
   if (!file) JpegMetaFatalError("Could not open file for write");
   std::FILE* out = file.get();
   bool written = std::fputc(0xFF, out) != EOF && std::fputc(JPEG_MARKER_SOI, out) != EOF;

@@ -25,7 +25,7 @@ bool ExifThumbnailSaveToFile(const std::string& output) {
     std::fputs("Image contains no thumbnail\n", stderr);
     return false;
   }
-  const JpegMetaFile file = JpegMetaOpen(output, os::FileAccess::Write, os::FileCreation::Truncate);
+  const os::FileStream file = JpegMetaOpen(output, os::FileAccess::Write, os::FileCreation::Truncate);
   if (!file) JpegMetaFatalError("Could not write thumbnail file");
   const bool written =
       std::fwrite(exif->Data.data() + begin, 1, info.ThumbnailSize, file.get()) == info.ThumbnailSize &&

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/os/file_descriptor.h"
 
@@ -101,6 +102,15 @@ bool MoveToMissingName(const char* source, const char* target) {
   if (unlink(source) == 0) return true;
   unlink(target);
   return false;
+}
+
+std::optional<std::string> CanonicalPath(const char* path) {
+  if (path == nullptr) return std::nullopt;
+  char* resolved = realpath(path, nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string result(resolved);
+  free(resolved);
+  return result;
 }
 
 bool ReplaceFile(const char* source, const char* target) {
