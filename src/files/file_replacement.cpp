@@ -1,6 +1,5 @@
 #include "files/file_replacement.h"
 
-
 #include "platform/os/file_system.h"
 
 namespace picta {

@@ -67,7 +67,8 @@ bool Decode(ZoBitmap& bitmap, jpeg_decompress_struct* cinfo, JpegErrorManager* e
   jpeg_start_decompress(cinfo);
   const int components = cinfo->output_components;
   if (components != 1 && components != 3 && components != 4) return false;
-  if (!bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, static_cast<std::int32_t>(cinfo->output_width),
+  if (!bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32,
+                     static_cast<std::int32_t>(cinfo->output_width),
                      static_cast<std::int32_t>(cinfo->output_height), 0x00FF0000, 0x0000FF00,
                      0x000000FF, 0xFF000000)) {
     return false;

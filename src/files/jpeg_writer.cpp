@@ -95,15 +95,17 @@ bool ZoBitmap::SaveJPEG(const char16_t* fileName, std::int32_t quality, bool pre
   const std::optional<std::string> native = basalt::NativeFileName(resolved);
   if (!native) return false;
   try {
-    if (basalt::FileExists(fileName)) RemoveExifThumbnailInPlace(basalt::NarrowCopyOf(resolved).c_str());
-    const std::vector<std::uint8_t> carried = preserveEXIF ? CarriedBlock(*native) : std::vector<std::uint8_t>();
+    if (basalt::FileExists(fileName))
+      RemoveExifThumbnailInPlace(basalt::NarrowCopyOf(resolved).c_str());
+    const std::vector<std::uint8_t> carried =
+        preserveEXIF ? CarriedBlock(*native) : std::vector<std::uint8_t>();
     // A file its owner may not write is not replaced.
     if (IsReadOnlyFile(*native)) return false;
     std::vector<JSAMPLE> row(static_cast<std::size_t>(Width > 0 ? Width : 0) * 3);
     // The new file replaces the old one only once it is complete.
     ZoFileReplacement replacement(*native, ".tmp");
-    os::FileStream file = os::OpenRegularFileStream(replacement.Copy().c_str(), os::FileAccess::Write,
-                                                    os::FileCreation::Truncate);
+    os::FileStream file = os::OpenRegularFileStream(
+        replacement.Copy().c_str(), os::FileAccess::Write, os::FileCreation::Truncate);
     if (!file) return false;
     jpeg_compress_struct cinfo{};
     JpegErrorManager error{};

@@ -15,7 +15,7 @@ std::optional<std::string> JpegMetaNativePath(const std::string& path) {
 }
 
 os::FileStream JpegMetaOpen(const std::string& path, os::FileAccess access,
-                          os::FileCreation creation) {
+                            os::FileCreation creation) {
   const std::optional<std::string> native = JpegMetaNativePath(path);
   if (!native) return nullptr;
   return os::OpenRegularFileStream(native->c_str(), access, creation);

@@ -16,6 +16,6 @@ std::optional<std::string> JpegMetaNativePath(const std::string& path);
 
 // Null when the path does not lead to a regular file that opens that way.
 os::FileStream JpegMetaOpen(const std::string& path, os::FileAccess access,
-                          os::FileCreation creation);
+                            os::FileCreation creation);
 
 }  // namespace picta
