@@ -1,13 +1,14 @@
 #include "files/file_replacement.h"
 
-#include <utility>
-
 #include "platform/os/file_system.h"
 
 namespace picta {
 
-ZoFileReplacement::ZoFileReplacement(std::string copy, std::string target)
-    : copy_(std::move(copy)), target_(std::move(target)) {}
+ZoFileReplacement::ZoFileReplacement(const std::string& target, const char* suffix)
+    : target_(os::CanonicalPath(target.c_str()).value_or(target)) {
+  copy_ = target_ + suffix;
+  os::RemoveFile(copy_.c_str());
+}
 
 ZoFileReplacement::~ZoFileReplacement() {
   if (!committed_) os::RemoveFile(copy_.c_str());

@@ -8,8 +8,10 @@ namespace picta {
 
 class ZoFileReplacement {
  public:
-  // Native paths: the sibling to write and the file it is to replace.
-  ZoFileReplacement(std::string copy, std::string target);
+  // target is the native path of the file to replace; a symbolic link stands for the file it
+  // leads to, which is replaced in its own folder. The copy to write is that file's name with
+  // suffix appended; whatever is left under that name is removed first.
+  ZoFileReplacement(const std::string& target, const char* suffix);
   // Removes the sibling unless Commit put it in place.
   ~ZoFileReplacement();
   ZoFileReplacement(const ZoFileReplacement&) = delete;
@@ -17,7 +19,7 @@ class ZoFileReplacement {
 
   const std::string& Copy() const { return copy_; }
 
-  // The finished sibling takes the target's permission bits (and, with keepModifiedTime, the
+  // The finished copy takes the target's permission bits (and, with keepModifiedTime, the
   // target's modification time as both of its times) when a target exists, then the target's
   // name. False when that fails; the target is then unchanged.
   bool Commit(bool keepModifiedTime);

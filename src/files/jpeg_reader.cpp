@@ -1,6 +1,5 @@
 // LoadJPEG: the Exif thumbnail through the metadata component and the GDI+ reader, else the
 // whole image decoded by libjpeg into 32-bit B,G,R,A.
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,10 +19,6 @@ namespace picta {
 namespace {
 
 constexpr JDIMENSION kBatchRows = 256;
-
-struct CloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 void LimitScans(j_common_ptr common) {
   const auto* decompress = reinterpret_cast<j_decompress_ptr>(common);
@@ -70,7 +65,8 @@ bool Decode(ZoBitmap& bitmap, jpeg_decompress_struct* cinfo, JpegErrorManager* e
   jpeg_start_decompress(cinfo);
   const int components = cinfo->output_components;
   if (components != 1 && components != 3 && components != 4) return false;
-  if (!bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, static_cast<std::int32_t>(cinfo->output_width),
+  if (!bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32,
+                     static_cast<std::int32_t>(cinfo->output_width),
                      static_cast<std::int32_t>(cinfo->output_height), 0x00FF0000, 0x0000FF00,
                      0x000000FF, 0xFF000000)) {
     return false;
@@ -95,8 +91,8 @@ bool DecodeFile(ZoBitmap& bitmap, const char16_t* resolved) {
   const std::optional<std::string> native = basalt::NativeFileName(resolved);
   if (!native) return false;
   const std::optional<os::FileStatus> status = os::StatusOfFile(native->c_str());
-  const std::unique_ptr<std::FILE, CloseFile> file(
-      os::OpenRegularFileStream(native->c_str(), os::FileAccess::Read, os::FileCreation::MustExist));
+  const os::FileStream file =
+      os::OpenRegularFileStream(native->c_str(), os::FileAccess::Read, os::FileCreation::MustExist);
   if (!status || !file) return false;
   jpeg_decompress_struct cinfo{};
   JpegErrorManager error{};

@@ -92,7 +92,7 @@ bool ZoBitmap::SaveOrientation(const char16_t* fileName, std::int32_t degrees) c
       std::fprintf(stderr, "%s\n", tjGetErrorStr2(transformer.get()));
       return false;
     }
-    ZoFileReplacement replacement(*native + ".tmp", *native);
+    ZoFileReplacement replacement(*native, ".tmp");
     return WriteWhole(replacement.Copy(), output.get(), rotatedSize) && replacement.Commit(false);
   } catch (const std::exception&) {
     return false;

@@ -1,6 +1,5 @@
 // SaveJPEG: the bitmap's colours encoded by libjpeg, with the first APP1 block of the file it
 // replaces carried over on request.
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,15 +19,6 @@ namespace {
 
 constexpr int kApp1 = JPEG_APP0 + 1;
 
-struct CloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, CloseFile>;
-
-File OpenStream(const std::string& path, os::FileAccess access, os::FileCreation creation) {
-  return File(os::OpenRegularFileStream(path.c_str(), access, creation));
-}
-
 // Finds the first APP1 marker's data, which lives until the object is destroyed. libjpeg
 // leaves through longjmp: this frame holds nothing that needs a destructor.
 bool FindFirstApp1(jpeg_decompress_struct* cinfo, JpegErrorManager* error, std::FILE* file,
@@ -47,7 +37,8 @@ bool FindFirstApp1(jpeg_decompress_struct* cinfo, JpegErrorManager* error, std::
 // The data of the file's first APP1 block; empty when there is none or the file is no JPEG.
 std::vector<std::uint8_t> CarriedBlock(const std::string& path) {
   std::vector<std::uint8_t> carried;
-  const File file = OpenStream(path, os::FileAccess::Read, os::FileCreation::MustExist);
+  const os::FileStream file =
+      os::OpenRegularFileStream(path.c_str(), os::FileAccess::Read, os::FileCreation::MustExist);
   if (!file) return carried;
   jpeg_decompress_struct cinfo{};
   JpegErrorManager error{};
@@ -104,14 +95,17 @@ bool ZoBitmap::SaveJPEG(const char16_t* fileName, std::int32_t quality, bool pre
   const std::optional<std::string> native = basalt::NativeFileName(resolved);
   if (!native) return false;
   try {
-    if (basalt::FileExists(fileName)) RemoveExifThumbnailInPlace(basalt::NarrowCopyOf(resolved).c_str());
-    const std::vector<std::uint8_t> carried = preserveEXIF ? CarriedBlock(*native) : std::vector<std::uint8_t>();
+    if (basalt::FileExists(fileName))
+      RemoveExifThumbnailInPlace(basalt::NarrowCopyOf(resolved).c_str());
+    const std::vector<std::uint8_t> carried =
+        preserveEXIF ? CarriedBlock(*native) : std::vector<std::uint8_t>();
     // A file its owner may not write is not replaced.
     if (IsReadOnlyFile(*native)) return false;
     std::vector<JSAMPLE> row(static_cast<std::size_t>(Width > 0 ? Width : 0) * 3);
     // The new file replaces the old one only once it is complete.
-    ZoFileReplacement replacement(*native + ".tmp", *native);
-    File file = OpenStream(replacement.Copy(), os::FileAccess::Write, os::FileCreation::Truncate);
+    ZoFileReplacement replacement(*native, ".tmp");
+    os::FileStream file = os::OpenRegularFileStream(
+        replacement.Copy().c_str(), os::FileAccess::Write, os::FileCreation::Truncate);
     if (!file) return false;
     jpeg_compress_struct cinfo{};
     JpegErrorManager error{};

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/conversion.h"
-#include "image/bitmap.h"
 #include "files/jpegmeta/jpeg_bytes.h"
+#include "image/bitmap.h"
 #include "support/decoder_fixtures.h"
 #include "support/scratch_folder.h"
 
@@ -62,9 +62,12 @@ TEST(LoadJPEG, FourComponentsAreKeptUnconverted) {
   tjhandle decoder = tjInitDecompress();
   int width = 0, height = 0, subsampling = 0, colourSpace = 0;
   ASSERT_EQ(tjDecompressHeader3(decoder, file.data(), file.size(), &width, &height, &subsampling,
-                                &colourSpace), 0);
+                                &colourSpace),
+            0);
   std::vector<std::uint8_t> cmyk(static_cast<std::size_t>(width * height * 4));
-  ASSERT_EQ(tjDecompress2(decoder, file.data(), file.size(), cmyk.data(), width, 0, height, TJPF_CMYK, 0), 0);
+  ASSERT_EQ(
+      tjDecompress2(decoder, file.data(), file.size(), cmyk.data(), width, 0, height, TJPF_CMYK, 0),
+      0);
   tjDestroy(decoder);
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.LoadJPEG(Wide(DataPath("cmyk.jpg")).c_str(), false));
@@ -117,7 +120,8 @@ TEST_F(ThumbnailLoad, ExifThumbnailIsLoadedAtItsOwnSize) {
   ZoBitmap bitmap, reference;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(bitmap.Load(Wide(DataPath("jpeg/exif_thumbnail.jpg")).c_str(), true));
-  EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::HasSubstr("Created: '" + temp_ + "/Velmora-"));
+  EXPECT_THAT(testing::internal::GetCapturedStdout(),
+              testing::HasSubstr("Created: '" + temp_ + "/Velmora-"));
   ASSERT_TRUE(reference.Load(Wide(DataPath("jpeg/thumbnail.jpg")).c_str(), false));
   ASSERT_EQ(bitmap.Width, 16);
   ASSERT_EQ(bitmap.Height, 12);
@@ -131,7 +135,8 @@ TEST_F(ThumbnailLoad, WithoutAnExifThumbnailTheWholeImageIsDecoded) {
   ZoBitmap bitmap;
   testing::internal::CaptureStderr();
   ASSERT_TRUE(bitmap.Load(Wide(DataPath("jpeg/photo_64x48.jpg")).c_str(), true));
-  EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("Image contains no thumbnail"));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              testing::HasSubstr("Image contains no thumbnail"));
   EXPECT_EQ(bitmap.Width, 64);
   EXPECT_EQ(bitmap.Height, 48);
   EXPECT_TRUE(TempFolderEmpty());
@@ -142,7 +147,8 @@ TEST_F(ThumbnailLoad, AThumbnailThatDoesNotLoadFallsBackToTheImage) {
   test::TiffBytes tiff(false);
   tiff.U32(8).U16(1).Entry(0x0112, 3, 1, 1).U32(26);
   tiff.U16(2).Entry(0x0201, 4, 1, 56).Entry(0x0202, 4, 1, 10).U32(0).Text("0123456789");
-  const std::string path = scratch_.Write("text_thumbnail.jpg", test::JpegFile(test::ExifSection(tiff)));
+  const std::string path =
+      scratch_.Write("text_thumbnail.jpg", test::JpegFile(test::ExifSection(tiff)));
   ZoBitmap bitmap;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(bitmap.Load(Wide(path).c_str(), true));

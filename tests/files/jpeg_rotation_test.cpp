@@ -42,8 +42,8 @@ TEST_F(SaveOrientation, TurnsTheFileAsJpegtranDoes) {
     const std::string path = Copy("jpeg/exif_thumbnail.jpg", "photo.jpg");
     ASSERT_TRUE(os::SetPermissions(path.c_str(), 0640));
     ASSERT_TRUE(Rotate(bitmap_, path, degrees)) << degrees;
-    EXPECT_EQ(ReadWhole(path),
-              ReadWhole(DataPath("jpeg/exif_thumbnail_rotated_" + std::to_string(degrees) + ".jpg")))
+    EXPECT_EQ(ReadWhole(path), ReadWhole(DataPath("jpeg/exif_thumbnail_rotated_" +
+                                                  std::to_string(degrees) + ".jpg")))
         << degrees;
     EXPECT_EQ(os::StatusOfFile(path.c_str())->Permissions, 0640u);
     EXPECT_FALSE(os::StatusOfFile((path + ".tmp").c_str())) << degrees;

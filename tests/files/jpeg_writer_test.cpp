@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -23,9 +24,11 @@ std::u16string Wide(const std::string& path) { return basalt::WideCopy(path); }
 // The 7 x 5 source picture in the layout given.
 ZoBitmap SourceBitmap(std::int32_t bitsPerPixel) {
   ZoBitmap bitmap;
-  EXPECT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, bitsPerPixel, test::kSourceWidth, test::kSourceHeight));
+  EXPECT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, bitsPerPixel, test::kSourceWidth,
+                            test::kSourceHeight));
   for (std::int32_t y = 0; y < test::kSourceHeight; ++y) {
-    for (std::int32_t x = 0; x < test::kSourceWidth; ++x) bitmap.Pixel(x, y, test::SourcePixel(x, y));
+    for (std::int32_t x = 0; x < test::kSourceWidth; ++x)
+      bitmap.Pixel(x, y, test::SourcePixel(x, y));
   }
   return bitmap;
 }
@@ -58,13 +61,15 @@ TEST_F(SaveJPEG, EncodesLikeTheReferenceEncoder) {
   }
   // Save takes quality x 100, computed in double and truncated: 0.57f gives 56.
   const std::string path = scratch_.Path("q56.jpg");
-  ASSERT_TRUE(SourceBitmap(32).Save(Wide(path).c_str(), 0.57f, ZoBitmap::FILE_FORMAT_UNKNOWN, false));
+  ASSERT_TRUE(
+      SourceBitmap(32).Save(Wide(path).c_str(), 0.57f, ZoBitmap::FILE_FORMAT_UNKNOWN, false));
   EXPECT_EQ(ReadWhole(path), ReadWhole(DataPath("jpeg/source_q56.jpg")));
 }
 
 TEST_F(SaveJPEG, CarriesTheOldExifBlockWithoutItsThumbnail) {
   // What the block becomes once its thumbnail is removed.
-  const std::string trimmed = scratch_.Write("trimmed.jpg", ReadWhole(DataPath("jpeg/exif_thumbnail.jpg")));
+  const std::string trimmed =
+      scratch_.Write("trimmed.jpg", ReadWhole(DataPath("jpeg/exif_thumbnail.jpg")));
   testing::internal::CaptureStdout();
   RemoveExifThumbnailInPlace(trimmed.c_str());
   testing::internal::GetCapturedStdout();
@@ -72,7 +77,8 @@ TEST_F(SaveJPEG, CarriesTheOldExifBlockWithoutItsThumbnail) {
   const test::MarkerSegment block = test::MarkerSegments(trimmedFile)[0];
   ASSERT_EQ(block.marker, 0xE1);
 
-  const std::string path = scratch_.Write("photo.jpg", ReadWhole(DataPath("jpeg/exif_thumbnail.jpg")));
+  const std::string path =
+      scratch_.Write("photo.jpg", ReadWhole(DataPath("jpeg/exif_thumbnail.jpg")));
   ASSERT_TRUE(Save(SourceBitmap(32), path, 90, true));
   const std::string saved = ReadWhole(path);
   const std::vector<test::MarkerSegment> segments = test::MarkerSegments(saved);
@@ -85,7 +91,8 @@ TEST_F(SaveJPEG, CarriesTheOldExifBlockWithoutItsThumbnail) {
   EXPECT_THAT(out_, testing::HasSubstr("Modified: "));
 
   // Without preservation the old file still loses its thumbnail first, and nothing is carried.
-  const std::string plain = scratch_.Write("plain.jpg", ReadWhole(DataPath("jpeg/exif_thumbnail.jpg")));
+  const std::string plain =
+      scratch_.Write("plain.jpg", ReadWhole(DataPath("jpeg/exif_thumbnail.jpg")));
   ASSERT_TRUE(Save(SourceBitmap(32), plain, 90, false));
   EXPECT_THAT(out_, testing::HasSubstr("Modified: "));
   EXPECT_EQ(ReadWhole(plain), ReadWhole(DataPath("jpeg/source_q90.jpg")));
@@ -118,10 +125,20 @@ TEST_F(SaveJPEG, FailuresLeaveTheExistingFileAsItWas) {
 }
 
 TEST_F(SaveJPEG, TheReplacedFileKeepsItsPermissions) {
-  const std::string path = scratch_.Write("private.jpg", ReadWhole(DataPath("jpeg/photo_64x48.jpg")));
+  const std::string path =
+      scratch_.Write("private.jpg", ReadWhole(DataPath("jpeg/photo_64x48.jpg")));
   ASSERT_TRUE(os::SetPermissions(path.c_str(), 0600));
   ASSERT_TRUE(Save(SourceBitmap(32), path, 90, false));
   EXPECT_EQ(os::StatusOfFile(path.c_str())->Permissions, 0600u);
+}
+
+TEST_F(SaveJPEG, SavingThroughASymbolicLinkReplacesTheFileItLeadsTo) {
+  const std::string file = scratch_.Write("file.jpg", ReadWhole(DataPath("jpeg/photo_64x48.jpg")));
+  const std::string link = scratch_.Path("link.jpg");
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(Save(SourceBitmap(32), link, 90, false));
+  EXPECT_EQ(ReadWhole(file), ReadWhole(DataPath("jpeg/source_q90.jpg")));
+  EXPECT_EQ(os::CanonicalPath(link.c_str()), os::CanonicalPath(file.c_str()));
 }
 
 }  // namespace

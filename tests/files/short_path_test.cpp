@@ -34,7 +34,8 @@ TEST(SetExtension260, ReplacesCutsOrAppendsTheExtension) {
     CopyPath260(buffer, c.path.c_str());
     SetExtension260(buffer, c.extension);
     EXPECT_EQ(std::string(buffer), c.expected) << c.path << " " << c.extension;
-    for (std::size_t i = c.expected.size(); i < kShortPathChars; ++i) ASSERT_EQ(buffer[i], 0) << c.path;
+    for (std::size_t i = c.expected.size(); i < kShortPathChars; ++i)
+      ASSERT_EQ(buffer[i], 0) << c.path;
   }
 }
 

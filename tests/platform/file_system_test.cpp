@@ -1,8 +1,7 @@
 #include "platform/os/file_system.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -50,19 +49,21 @@ TEST(FileStream, OnlyRegularFilesOpen) {
   ASSERT_TRUE(scratch.Made());
   const std::string fifo = scratch.Path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(OpenRegularFileStream(fifo.c_str(), FileAccess::Read, FileCreation::MustExist), nullptr);
-  EXPECT_EQ(OpenRegularFileStream(scratch.Path("").c_str(), FileAccess::Read, FileCreation::MustExist),
+  EXPECT_EQ(OpenRegularFileStream(fifo.c_str(), FileAccess::Read, FileCreation::MustExist),
             nullptr);
+  EXPECT_EQ(
+      OpenRegularFileStream(scratch.Path("").c_str(), FileAccess::Read, FileCreation::MustExist),
+      nullptr);
   const std::string path = scratch.Path("made");
-  std::FILE* out = OpenRegularFileStream(path.c_str(), FileAccess::Write, FileCreation::Truncate);
+  FileStream out = OpenRegularFileStream(path.c_str(), FileAccess::Write, FileCreation::Truncate);
   ASSERT_NE(out, nullptr);
-  std::fputs("written", out);
-  EXPECT_EQ(std::fclose(out), 0);
-  std::FILE* in = OpenRegularFileStream(path.c_str(), FileAccess::Read, FileCreation::MustExist);
+  std::fputs("written", out.get());
+  EXPECT_EQ(std::fclose(out.release()), 0);
+  const FileStream in =
+      OpenRegularFileStream(path.c_str(), FileAccess::Read, FileCreation::MustExist);
   ASSERT_NE(in, nullptr);
   char text[8] = {};
-  EXPECT_EQ(std::fread(text, 1, 7, in), 7u);
-  std::fclose(in);
+  EXPECT_EQ(std::fread(text, 1, 7, in.get()), 7u);
   EXPECT_EQ(std::string(text), "written");
 }
 

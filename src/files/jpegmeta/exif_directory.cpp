@@ -45,7 +45,8 @@ struct ExifValue {
 };
 
 std::uint32_t TruncatedU32(double value) {
-  return static_cast<std::uint32_t>(ExifTruncate(value, 0, std::numeric_limits<std::uint32_t>::max()));
+  return static_cast<std::uint32_t>(
+      ExifTruncate(value, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
 std::int32_t TruncatedI32(double value) {
@@ -146,7 +147,8 @@ void ExifProcessSegment(std::span<std::uint8_t> section) {
     JpegMetaWarning("Suspicious offset of first Exif IFD value");
   }
   ExifProcessDirectory(walk, first, 0);
-  state.ImageInfo.ThumbnailAtEnd = state.ImageInfo.ThumbnailOffset >= state.ImageInfo.LargestExifOffset;
+  state.ImageInfo.ThumbnailAtEnd =
+      state.ImageInfo.ThumbnailOffset >= state.ImageInfo.LargestExifOffset;
 }
 
 void ExifProcessDirectory(ExifWalk& walk, std::uint64_t directory, int level) {
@@ -179,7 +181,8 @@ void ExifProcessDirectory(ExifWalk& walk, std::uint64_t directory, int level) {
       continue;
     }
     if (components > kMaxComponents) {
-      JpegMetaWarning("Too many components %d for tag %04x in Exif", static_cast<int>(components), tag);
+      JpegMetaWarning("Too many components %d for tag %04x in Exif", static_cast<int>(components),
+                      tag);
       continue;
     }
     ExifValue value;
@@ -191,7 +194,8 @@ void ExifProcessDirectory(ExifWalk& walk, std::uint64_t directory, int level) {
         JpegMetaWarning("Illegal value pointer for tag %04x in Exif", tag);
         continue;
       }
-      info.LargestExifOffset = std::max(info.LargestExifOffset, static_cast<std::uint32_t>(value.Position));
+      info.LargestExifOffset =
+          std::max(info.LargestExifOffset, static_cast<std::uint32_t>(value.Position));
       value.Bytes = walk.Data.subspan(value.Position, value.ByteCount);
     } else {
       value.Position = entry + 8;
@@ -241,7 +245,8 @@ void ExifProcessDirectory(ExifWalk& walk, std::uint64_t directory, int level) {
         break;
       case TAG_XP_COMMENT:
         if (!info.HasComment() && value.ByteCount >= 2) {
-          const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(value.ByteCount, kJpegMetaMaxComment));
+          const auto n = static_cast<std::size_t>(
+              std::min<std::uint64_t>(value.ByteCount, kJpegMetaMaxComment));
           info.Comment.assign(reinterpret_cast<const char*>(value.Bytes.data()), n);
         }
         break;
@@ -265,7 +270,8 @@ void ExifProcessDirectory(ExifWalk& walk, std::uint64_t directory, int level) {
     info.ThumbnailAtEnd = false;
     if (thumbnailOffset <= length) {
       info.ThumbnailOffset = thumbnailOffset;
-      info.ThumbnailSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(thumbnailSize, length - thumbnailOffset));
+      info.ThumbnailSize = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(thumbnailSize, length - thumbnailOffset));
     }
   }
 }

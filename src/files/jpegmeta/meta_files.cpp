@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/native_file_name.h"
-#include "platform/os/file_stream.h"
 
 namespace picta {
 
@@ -15,11 +14,11 @@ std::optional<std::string> JpegMetaNativePath(const std::string& path) {
   return basalt::NativeFileName(wide->c_str());
 }
 
-JpegMetaFile JpegMetaOpen(const std::string& path, os::FileAccess access,
-                          os::FileCreation creation) {
+os::FileStream JpegMetaOpen(const std::string& path, os::FileAccess access,
+                            os::FileCreation creation) {
   const std::optional<std::string> native = JpegMetaNativePath(path);
   if (!native) return nullptr;
-  return JpegMetaFile(os::OpenRegularFileStream(native->c_str(), access, creation));
+  return os::OpenRegularFileStream(native->c_str(), access, creation);
 }
 
 }  // namespace picta

@@ -12,21 +12,14 @@
 namespace picta {
 namespace {
 
-struct DiscardSections {
-  ~DiscardSections() { JpegSectionsDiscard(); }
-};
-
-// The rewritten file goes to the path with ".t" appended and replaces the file only once it is
-// complete, with the old file's permission bits and modification time.
+// The rewritten file goes to the file name with ".t" appended and replaces the file only once it
+// is complete, with the old file's permission bits and modification time.
 void WriteBack(const std::string& path, const std::string& nativePath) {
   JpegMetaReport(stdout, "Modified: %s\n", path.c_str());
-  const std::string copy = path + ".t";
-  const std::optional<std::string> nativeCopy = JpegMetaNativePath(copy);
-  if (!nativeCopy) JpegMetaFatalError("Could not open file for write");
-  os::RemoveFile(nativeCopy->c_str());
-  ZoFileReplacement replacement(*nativeCopy, nativePath);
-  JpegSectionsWriteFile(copy);
-  if (!replacement.Commit(true)) JpegMetaFatalError("Could not replace the file with its rewritten copy");
+  ZoFileReplacement replacement(nativePath, ".t");
+  JpegSectionsWriteFile(replacement.Copy());
+  if (!replacement.Commit(true))
+    JpegMetaFatalError("Could not replace the file with its rewritten copy");
 }
 
 }  // namespace
@@ -36,7 +29,6 @@ void JpegMetaProcessFile(const std::string& path) {
   state.CurrentFile = path;
   JpegSectionsReset();
   state.ImageInfo = {};
-  const DiscardSections discard;
   const std::optional<std::string> native = JpegMetaNativePath(path);
   const std::optional<os::FileStatus> status =
       native ? os::StatusOfFile(native->c_str()) : std::nullopt;

@@ -65,7 +65,7 @@ void ReadJfifHeader(const JpegMetaSection& section) {
 }  // namespace
 
 bool JpegSectionsLoadFile(const std::string& name, std::int32_t mode) {
-  const JpegMetaFile file = JpegMetaOpen(name, os::FileAccess::Read, os::FileCreation::MustExist);
+  const os::FileStream file = JpegMetaOpen(name, os::FileAccess::Read, os::FileCreation::MustExist);
   if (!file) {
     JpegMetaReport(stderr, "can't open '%s'\n", name.c_str());
     return false;

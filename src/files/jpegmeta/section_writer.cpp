@@ -3,8 +3,8 @@
 
 #include "files/jpegmeta/exif_numbers.h"
 #include "files/jpegmeta/messages.h"
-#include "files/jpegmeta/meta_files.h"
 #include "files/jpegmeta/sections.h"
+#include "platform/os/file_stream.h"
 
 namespace picta {
 namespace {
@@ -27,16 +27,18 @@ std::vector<std::uint8_t> JfifHeader(const JpegMetaImageInfo& info) {
     x = Density(info.XResolution);
     y = Density(info.YResolution);
   }
-  return {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01,
-          Low(unit), High(x), Low(x), High(y), Low(y), 0x00, 0x00};
+  return {0xFF, 0xE0, 0x00,      0x10,    'J',    'F',     'I',    'F',  0x00,
+          0x01, 0x01, Low(unit), High(x), Low(x), High(y), Low(y), 0x00, 0x00};
 }
 
 }  // namespace
 
-void JpegSectionsWriteFile(const std::string& name) {
+void JpegSectionsWriteFile(const std::string& nativeName) {
   const JpegMetaState& state = JpegMeta();
-  if (!state.HaveAll || state.Sections.empty()) JpegMetaFatalError("Can't write back - didn't read all");
-  const JpegMetaFile file = JpegMetaOpen(name, os::FileAccess::Write, os::FileCreation::Truncate);
+  if (!state.HaveAll || state.Sections.empty())
+    JpegMetaFatalError("Can't write back - didn't read all");
+  const os::FileStream file = os::OpenRegularFileStream(nativeName.c_str(), os::FileAccess::Write,
+                                                        os::FileCreation::Truncate);
   if (!file) JpegMetaFatalError("Could not open file for write");
   std::FILE* out = file.get();
   bool written = std::fputc(0xFF, out) != EOF && std::fputc(JPEG_MARKER_SOI, out) != EOF;
@@ -47,7 +49,8 @@ void JpegSectionsWriteFile(const std::string& name) {
   }
   for (std::size_t i = 0; i + 1 < state.Sections.size(); ++i) {
     const JpegMetaSection& section = state.Sections[i];
-    written = written && std::fputc(0xFF, out) != EOF && std::fputc(Low(section.Type), out) != EOF &&
+    written = written && std::fputc(0xFF, out) != EOF &&
+              std::fputc(Low(section.Type), out) != EOF &&
               std::fwrite(section.Data.data(), 1, section.Size(), out) == section.Size();
   }
   const JpegMetaSection& image = state.Sections.back();

@@ -26,7 +26,7 @@ bool JpegSectionsLoadFile(const std::string& name, std::int32_t mode);
 bool JpegSectionsRead(std::FILE* file, std::int32_t mode);
 // Sets the record's comment from a COM section.
 void JpegReadCommentSection(std::span<const std::uint8_t> data);
-// Writes the section list as a JPEG file; needs the image data.
-void JpegSectionsWriteFile(const std::string& name);
+// Writes the section list as a JPEG file under a native name; needs the image data.
+void JpegSectionsWriteFile(const std::string& nativeName);
 
 }  // namespace picta

@@ -25,11 +25,12 @@ bool ExifThumbnailSaveToFile(const std::string& output) {
     std::fputs("Image contains no thumbnail\n", stderr);
     return false;
   }
-  const JpegMetaFile file = JpegMetaOpen(output, os::FileAccess::Write, os::FileCreation::Truncate);
+  const os::FileStream file =
+      JpegMetaOpen(output, os::FileAccess::Write, os::FileCreation::Truncate);
   if (!file) JpegMetaFatalError("Could not write thumbnail file");
-  const bool written =
-      std::fwrite(exif->Data.data() + begin, 1, info.ThumbnailSize, file.get()) == info.ThumbnailSize &&
-      std::fflush(file.get()) == 0;
+  const bool written = std::fwrite(exif->Data.data() + begin, 1, info.ThumbnailSize, file.get()) ==
+                           info.ThumbnailSize &&
+                       std::fflush(file.get()) == 0;
   if (!written) {
     if (const auto native = JpegMetaNativePath(output)) os::RemoveFile(native->c_str());
     JpegMetaFatalError("Could not write thumbnail file");
@@ -43,7 +44,8 @@ bool ExifThumbnailReplace() {
   JpegMetaSection* exif = JpegSectionFind(JPEG_MARKER_APP1);
   if (exif == nullptr) return false;
   const std::uint64_t size = kTiffHeader + info.ThumbnailOffset;
-  const std::uint64_t lengthEntry = kTiffHeader + static_cast<std::uint64_t>(info.ThumbnailSizeOffset);
+  const std::uint64_t lengthEntry =
+      kTiffHeader + static_cast<std::uint64_t>(info.ThumbnailSizeOffset);
   // The length entry must survive the cut, and the cut must fall inside this section.
   if (size > exif->Size() || info.ThumbnailSizeOffset < 0 || lengthEntry + 4 > size) return false;
   info.ThumbnailSize = 0;

@@ -4,12 +4,12 @@
 
 namespace picta::os {
 
-std::FILE* OpenRegularFileStream(const char* path, FileAccess access, FileCreation creation) {
+FileStream OpenRegularFileStream(const char* path, FileAccess access, FileCreation creation) {
   const int descriptor = OpenRegularFile(path, access, creation, {});
   if (descriptor < 0) return nullptr;
   const char* mode = access == FileAccess::Read ? "rb" : access == FileAccess::Write ? "wb" : "r+b";
-  std::FILE* stream = fdopen(descriptor, mode);
-  if (stream == nullptr) CloseDescriptor(descriptor);
+  FileStream stream(fdopen(descriptor, mode));
+  if (!stream) CloseDescriptor(descriptor);
   return stream;
 }
 

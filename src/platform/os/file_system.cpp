@@ -104,6 +104,15 @@ bool MoveToMissingName(const char* source, const char* target) {
   return false;
 }
 
+std::optional<std::string> CanonicalPath(const char* path) {
+  if (path == nullptr) return std::nullopt;
+  char* resolved = realpath(path, nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string result(resolved);
+  free(resolved);
+  return result;
+}
+
 bool ReplaceFile(const char* source, const char* target) {
   return source != nullptr && target != nullptr && rename(source, target) == 0;
 }

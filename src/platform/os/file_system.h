@@ -28,6 +28,10 @@ bool CopyFileContents(const char* source, const char* target);
 // Renames source to target only when nothing exists under target; never replaces.
 bool MoveToMissingName(const char* source, const char* target);
 
+// The absolute path of the file a path leads to, symbolic links resolved; empty when nothing is
+// there.
+std::optional<std::string> CanonicalPath(const char* path);
+
 // Renames source to target in one step, replacing what target named: a reader of target sees
 // either the old file or the new one, never a part.
 bool ReplaceFile(const char* source, const char* target);

@@ -21,8 +21,9 @@ struct CameraFile {
 
 TEST_F(JpegMetaTest, CameraFilesLocateTheirThumbnail) {
   const std::vector<std::uint8_t> thumbnail = ReadBytes(DataPath("jpeg/thumbnail.jpg"));
-  for (const CameraFile& c : {CameraFile{"jpeg/exif_thumbnail.jpg", 180, "Canon", 6},
-                              CameraFile{"jpeg/exif_thumbnail_motorola.jpg", 210, "BigEndian", 8}}) {
+  for (const CameraFile& c :
+       {CameraFile{"jpeg/exif_thumbnail.jpg", 180, "Canon", 6},
+        CameraFile{"jpeg/exif_thumbnail_motorola.jpg", 210, "BigEndian", 8}}) {
     const std::vector<std::uint8_t> file = ReadBytes(DataPath(c.name));
     ASSERT_TRUE(Load(std::string(file.begin(), file.end()), JPEG_READ_METADATA)) << c.name;
     EXPECT_EQ(Info().ThumbnailOffset, c.thumbnailOffset) << c.name;
@@ -33,8 +34,9 @@ TEST_F(JpegMetaTest, CameraFilesLocateTheirThumbnail) {
     const JpegMetaSection* exif = JpegSectionFind(JPEG_MARKER_APP1);
     ASSERT_NE(exif, nullptr);
     EXPECT_EQ(exif->Size(), 8 + c.thumbnailOffset + thumbnail.size()) << c.name;
-    EXPECT_TRUE(std::equal(thumbnail.begin(), thumbnail.end(),
-                           exif->Data.begin() + 8 + c.thumbnailOffset)) << c.name;
+    EXPECT_TRUE(
+        std::equal(thumbnail.begin(), thumbnail.end(), exif->Data.begin() + 8 + c.thumbnailOffset))
+        << c.name;
     EXPECT_EQ(messages_, "") << c.name;
   }
   const std::vector<std::uint8_t> file = ReadBytes(DataPath("jpeg/exif_thumbnail.jpg"));
@@ -52,7 +54,8 @@ TiffBytes ThumbnailTiff(bool motorola, std::uint32_t offset, std::uint32_t lengt
   TiffBytes tiff(motorola);
   const std::uint32_t ifd1 = description ? 38 : 26;
   tiff.U32(8).U16(description ? 2 : 1).Entry(0x0112, 3, 1, 1);
-  if (description) tiff.Entry(0x010E, 2, 8, ifd1 + 30 + static_cast<std::uint32_t>(thumbnail.size()));
+  if (description)
+    tiff.Entry(0x010E, 2, 8, ifd1 + 30 + static_cast<std::uint32_t>(thumbnail.size()));
   tiff.U32(ifd1);
   tiff.U16(2).Entry(0x0201, 4, 1, offset).Entry(0x0202, 4, 1, length).U32(0);
   tiff.Text(thumbnail);
@@ -88,7 +91,8 @@ TEST_F(JpegMetaTest, DirectoryChainThatLinksBackEndsAtTheNestingLimit) {
   TiffBytes tiff(false);
   tiff.U32(8).U16(1).Entry(0x0112, 3, 1, 3).U32(8);
   ParseExif(ExifSection(tiff));
-  EXPECT_THAT(messages_, HasSubstr("Maximum Exif directory nesting exceeded (corrupt Exif header)"));
+  EXPECT_THAT(messages_,
+              HasSubstr("Maximum Exif directory nesting exceeded (corrupt Exif header)"));
   EXPECT_THAT(messages_, HasSubstr("More than two orientation in Exif"));
   EXPECT_EQ(Info().Orientation, 3);
 }
@@ -124,10 +128,13 @@ struct Malformed {
   std::string section;  // the APP1 section
 };
 
-std::string Exif(const std::string& tiff) { return Section(0xE1, std::string("Exif\0\0", 6) + tiff); }
+std::string Exif(const std::string& tiff) {
+  return Section(0xE1, std::string("Exif\0\0", 6) + tiff);
+}
 
 TEST_F(JpegMetaTest, MalformedBlocksWarnAndStayInside) {
-  const auto ifd = [](std::uint16_t tag, std::uint16_t format, std::uint32_t count, std::uint32_t value) {
+  const auto ifd = [](std::uint16_t tag, std::uint16_t format, std::uint32_t count,
+                      std::uint32_t value) {
     TiffBytes t(false);
     t.U32(8).U16(1).Entry(tag, format, count, value).U32(0);
     return ExifSection(t);
@@ -137,17 +144,29 @@ TEST_F(JpegMetaTest, MalformedBlocksWarnAndStayInside) {
   TiffBytes shortDirectory(false);
   shortDirectory.U32(8).U16(3).Entry(0x0112, 3, 1, 6);
   TiffBytes threeOrientations(false);
-  threeOrientations.U32(8).U16(3).Entry(0x0112, 3, 1, 1).Entry(0x0112, 3, 1, 2).Entry(0x0112, 3, 1, 3).U32(0);
+  threeOrientations.U32(8)
+      .U16(3)
+      .Entry(0x0112, 3, 1, 1)
+      .Entry(0x0112, 3, 1, 2)
+      .Entry(0x0112, 3, 1, 3)
+      .U32(0);
   TiffBytes farLink(false);
   farLink.U32(8).U16(1).Entry(0x0112, 3, 1, 1).U32(5000);
   TiffBytes gps(false);
-  gps.U32(8).U16(1).Entry(0x8825, 4, 1, 26).U32(0).U16(2).Entry(0x0002, 3, 1, 1).Entry(0x0004, 5, 1, 9000);
+  gps.U32(8)
+      .U16(1)
+      .Entry(0x8825, 4, 1, 26)
+      .U32(0)
+      .U16(2)
+      .Entry(0x0002, 3, 1, 1)
+      .Entry(0x0004, 5, 1, 9000);
   TiffBytes canon(false);
   canon.U32(8).U16(2).Entry(0x010F, 2, 6, 44).Entry(0x927C, 7, 6, 38).U32(0);
   canon.U16(50).Text(std::string("ab\0\0Canon\0", 10));
   const Malformed cases[] = {
       {"Incorrect Exif header", Section(0xE1, "Exif\0")},
-      {"Incorrect Exif header", Section(0xE1, std::string("Exif\0X", 6) + MinimalTiff(false).Bytes())},
+      {"Incorrect Exif header",
+       Section(0xE1, std::string("Exif\0X", 6) + MinimalTiff(false).Bytes())},
       {"Invalid Exif alignment marker.", Exif("IM*\0")},
       {"Invalid Exif alignment marker.", Section(0xE1, std::string("Exif\0\0I", 7))},
       {"Invalid Exif start (1)", Exif(std::string("II+\0\x08\0\0\0", 8))},
@@ -155,7 +174,8 @@ TEST_F(JpegMetaTest, MalformedBlocksWarnAndStayInside) {
       {"invalid offset for first Exif IFD value", Exif(std::string("II*\0", 4))},
       {"invalid offset for first Exif IFD value", Exif(std::string("II*\0\x04\0\0\0", 8))},
       {"Suspicious offset of first Exif IFD value", ExifSection(suspicious)},
-      {"Illegally sized Exif subdirectory (0 entries)", Exif(std::string("II*\0\x08\0\0\0\x01", 9))},
+      {"Illegally sized Exif subdirectory (0 entries)",
+       Exif(std::string("II*\0\x08\0\0\0\x01", 9))},
       {"Illegally sized Exif subdirectory (3 entries)", ExifSection(shortDirectory)},
       {"Illegal number format 13 for tag 0112 in Exif", ifd(0x0112, 13, 1, 1)},
       {"Too many components 65537 for tag 010f in Exif", ifd(0x010F, 2, 65537, 26)},

@@ -1,9 +1,8 @@
 #include "files/jpegmeta/exif_thumbnail.h"
 
-#include <sys/stat.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,7 +59,8 @@ TEST_F(ExifThumbnail, ExtractionWritesExactlyTheThumbnail) {
   for (const CameraFile& c : kCameraFiles) {
     const std::string out = scratch_.Path("thumb&i.jpg");
     bool extracted = false;
-    const Output o = Captured([&] { extracted = ExtractExifThumbnail(DataPath(c.name).c_str(), out.c_str()); });
+    const Output o =
+        Captured([&] { extracted = ExtractExifThumbnail(DataPath(c.name).c_str(), out.c_str()); });
     EXPECT_TRUE(extracted) << c.name;
     EXPECT_EQ(ReadWhole(out), Fixture("jpeg/thumbnail.jpg")) << c.name;
     EXPECT_EQ(o.out, "Created: '" + out + "'\n") << c.name;
@@ -92,7 +92,8 @@ TEST_F(ExifThumbnail, RemovalCutsTheBlockWhereTheThumbnailBegan) {
     for (std::size_t i = 0; i < oldBlock.size(); ++i) differing += oldBlock[i] != newBlock[i];
     EXPECT_GE(differing, 1u) << c.name;
     EXPECT_LE(differing, 2u) << c.name;
-    EXPECT_EQ(after.substr(4 + segments[0].length), before.substr(old.offset + 2 + old.length)) << c.name;
+    EXPECT_EQ(after.substr(4 + segments[0].length), before.substr(old.offset + 2 + old.length))
+        << c.name;
     const std::optional<os::FileStatus> status = os::StatusOfFile(path.c_str());
     ASSERT_TRUE(status);
     EXPECT_EQ(status->Modified.Seconds, stamp.Seconds) << c.name;
@@ -102,7 +103,8 @@ TEST_F(ExifThumbnail, RemovalCutsTheBlockWhereTheThumbnailBegan) {
     // What is left reads as a block without a thumbnail.
     const std::string out = scratch_.Path("none.jpg");
     bool extracted = true;
-    const Output again = Captured([&] { extracted = ExtractExifThumbnail(path.c_str(), out.c_str()); });
+    const Output again =
+        Captured([&] { extracted = ExtractExifThumbnail(path.c_str(), out.c_str()); });
     EXPECT_FALSE(extracted) << c.name;
     EXPECT_EQ(again.err, "Image contains no thumbnail\n") << c.name;
   }
@@ -111,7 +113,12 @@ TEST_F(ExifThumbnail, RemovalCutsTheBlockWhereTheThumbnailBegan) {
 // IFD0 with the resolution entries, IFD1 with a 10-byte thumbnail that ends the block.
 TiffBytes ResolutionTiff(std::uint32_t unit) {
   TiffBytes tiff(false);
-  tiff.U32(8).U16(3).Entry(0x011A, 5, 1, 50).Entry(0x011B, 5, 1, 58).Entry(0x0128, 3, 1, unit).U32(66);
+  tiff.U32(8)
+      .U16(3)
+      .Entry(0x011A, 5, 1, 50)
+      .Entry(0x011B, 5, 1, 58)
+      .Entry(0x0128, 3, 1, unit)
+      .U32(66);
   tiff.U32(240).U32(1).U32(120).U32(1);
   tiff.U16(2).Entry(0x0201, 4, 1, 96).Entry(0x0202, 4, 1, 10).U32(0).Text("0123456789");
   return tiff;
@@ -126,9 +133,12 @@ struct Rewrite {
 TEST_F(ExifThumbnail, RewriteStartsWithJfifUnlessExifComesFirst) {
   const std::string xmp = Section(0xE1, "http://ns.adobe.com/xap/1.0/\0<x/>");
   const Rewrite cases[] = {
-      {"Exif unit inches", Section(0xFE, "c") + ExifSection(ResolutionTiff(2)), JfifSection(1, 240, 120)},
-      {"Exif unit centimetres", Section(0xFE, "c") + ExifSection(ResolutionTiff(3)), JfifSection(2, 240, 120)},
-      {"no Exif unit", JfifSection(2, 100, 50) + xmp + ExifSection(ResolutionTiff(1)), JfifSection(2, 100, 50)},
+      {"Exif unit inches", Section(0xFE, "c") + ExifSection(ResolutionTiff(2)),
+       JfifSection(1, 240, 120)},
+      {"Exif unit centimetres", Section(0xFE, "c") + ExifSection(ResolutionTiff(3)),
+       JfifSection(2, 240, 120)},
+      {"no Exif unit", JfifSection(2, 100, 50) + xmp + ExifSection(ResolutionTiff(1)),
+       JfifSection(2, 100, 50)},
       {"no JFIF header", xmp + ExifSection(ResolutionTiff(1)), JfifSection(1, 300, 300)},
       {"Exif first", JfifSection(2, 100, 50) + ExifSection(ResolutionTiff(2)), ""},
   };
@@ -146,7 +156,12 @@ TEST_F(ExifThumbnail, RewriteStartsWithJfifUnlessExifComesFirst) {
 TEST_F(ExifThumbnail, ThumbnailBeforeOtherDataIsExtractedButNotRemoved) {
   TiffBytes tiff(false);
   tiff.U32(8).U16(1).Entry(0x010E, 2, 8, 66).U32(26);
-  tiff.U16(2).Entry(0x0201, 4, 1, 56).Entry(0x0202, 4, 1, 10).U32(0).Text("0123456789").Text(std::string("picture", 8));
+  tiff.U16(2)
+      .Entry(0x0201, 4, 1, 56)
+      .Entry(0x0202, 4, 1, 10)
+      .U32(0)
+      .Text("0123456789")
+      .Text(std::string("picture", 8));
   const std::string bytes = JpegFile(ExifSection(tiff));
   const std::string path = scratch_.Write("middle.jpg", bytes);
   const std::string out = scratch_.Path("t.jpg");

@@ -23,7 +23,8 @@ class TiffBytes {
     return *this;
   }
   // One 12-byte directory entry; value is the inline value or the value's offset.
-  TiffBytes& Entry(std::uint16_t tag, std::uint16_t format, std::uint32_t count, std::uint32_t value) {
+  TiffBytes& Entry(std::uint16_t tag, std::uint16_t format, std::uint32_t count,
+                   std::uint32_t value) {
     U16(tag).U16(format).U32(count);
     // A short inline value sits in the first bytes of the field.
     if (format == 3 && count == 1) return U16(value).U16(0);
@@ -78,7 +79,9 @@ inline std::string PhotoTables() {
 }
 
 // SOI, the sections given, then the photo's tables and image.
-inline std::string JpegFile(const std::string& sections) { return "\xFF\xD8" + sections + PhotoTables(); }
+inline std::string JpegFile(const std::string& sections) {
+  return "\xFF\xD8" + sections + PhotoTables();
+}
 
 // The 12 bytes of an IFD0 with one Orientation entry and no next directory, after an 8-byte
 // header: the smallest block the walk accepts.

@@ -20,8 +20,8 @@ std::string Fixture(const std::string& name) {
 TEST_F(JpegMetaTest, KeepsTheSectionsARewriteNeeds) {
   ASSERT_TRUE(Load(Fixture("jpeg/sections.jpg")));
   // JFIF dropped, APP1 Exif and APP2 kept, only the first comment, then tables, frame, scan.
-  const std::vector<std::int32_t> expected = {0xE1, 0xE2, 0xDB, 0xDB, 0xFE, 0xC0, 0xC4,
-                                              0xC4, 0xC4, 0xC4, 0xDA, 0x123};
+  const std::vector<std::int32_t> expected = {0xE1, 0xE2, 0xDB, 0xDB, 0xFE, 0xC0,
+                                              0xC4, 0xC4, 0xC4, 0xC4, 0xDA, 0x123};
   EXPECT_EQ(Types(), expected);
   EXPECT_TRUE(JpegMeta().HaveAll);
   EXPECT_EQ(Info().Comment, "first comment");
@@ -32,15 +32,17 @@ TEST_F(JpegMetaTest, KeepsTheSectionsARewriteNeeds) {
   // The image data is every byte after the scan header.
   const std::string file = Fixture("jpeg/sections.jpg");
   const std::size_t scan = file.find("\xFF\xDA");
-  const std::size_t data = scan + 2 + (static_cast<unsigned char>(file[scan + 2]) << 8 |
-                                       static_cast<unsigned char>(file[scan + 3]));
+  const std::size_t data = scan + 2 +
+                           (static_cast<unsigned char>(file[scan + 2]) << 8 |
+                            static_cast<unsigned char>(file[scan + 3]));
   const std::vector<std::uint8_t>& image = JpegMeta().Sections.back().Data;
   EXPECT_EQ(std::string(image.begin(), image.end()), file.substr(data));
 }
 
 TEST_F(JpegMetaTest, ModesDecideWhatIsKept) {
   ASSERT_TRUE(Load(Fixture("jpeg/sections.jpg"), JPEG_READ_IMAGE));
-  const std::vector<std::int32_t> image = {0xE2, 0xDB, 0xDB, 0xC0, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA, 0x123};
+  const std::vector<std::int32_t> image = {0xE2, 0xDB, 0xDB, 0xC0, 0xC4,
+                                           0xC4, 0xC4, 0xC4, 0xDA, 0x123};
   EXPECT_EQ(Types(), image);
   ASSERT_TRUE(Load(Fixture("jpeg/sections.jpg"), JPEG_READ_METADATA));
   EXPECT_EQ(Types().back(), 0xDA);
@@ -72,7 +74,8 @@ TEST_F(JpegMetaTest, PaddingBeforeAMarkerIsCountedFromElevenBytes) {
   // Ten bytes before the marker, its own 0xFF included, pass silently; eleven are reported.
   ASSERT_TRUE(Load(JpegFile(std::string(9, '\xFF') + Section(0xFE, "c"))));
   EXPECT_EQ(messages_, "");
-  ASSERT_TRUE(Load(JpegFile(std::string("\x01\x02", 2) + std::string(8, '\xFF') + Section(0xFE, "c"))));
+  ASSERT_TRUE(
+      Load(JpegFile(std::string("\x01\x02", 2) + std::string(8, '\xFF') + Section(0xFE, "c"))));
   EXPECT_THAT(messages_, HasSubstr("Extraneous 10 padding bytes before section FE"));
   EXPECT_EQ(Info().Comment, "c");
 }
@@ -90,15 +93,17 @@ TEST_F(JpegMetaTest, BrokenFilesFailCleanly) {
       {"not a JPEG", "\x89PNG\r\n", false, "Not JPEG: "},
       {"empty", "", false, "Not JPEG: "},
       // The end-of-image marker is read with a length like any other.
-      {"end of image first", "\xFF\xD8" + Section(0xFE, "c") + std::string("\xFF\xD9\0\x02", 4), false,
-       "No image in jpeg!\n"},
-      {"end of image at the end", "\xFF\xD8" + Section(0xFE, "c") + "\xFF\xD9", true, "Premature end of file?"},
+      {"end of image first", "\xFF\xD8" + Section(0xFE, "c") + std::string("\xFF\xD9\0\x02", 4),
+       false, "No image in jpeg!\n"},
+      {"end of image at the end", "\xFF\xD8" + Section(0xFE, "c") + "\xFF\xD9", true,
+       "Premature end of file?"},
       {"ends after a section", "\xFF\xD8" + Section(0xFE, "c"), true, "Error : "},
       {"ends inside the padding", "\xFF\xD8\xFF\xFF\xFF", true, "Error : "},
       {"length below 2", std::string("\xFF\xD8\xFF\xE1\x00\x01", 6), true, "invalid marker"},
       {"length past the end", std::string("\xFF\xD8\xFF\xE1\x01\x00Exif", 10), true,
        "Premature end of file?"},
-      {"end inside the length", std::string("\xFF\xD8\xFF\xE1\x01", 5), true, "Premature end of file?"},
+      {"end inside the length", std::string("\xFF\xD8\xFF\xE1\x01", 5), true,
+       "Premature end of file?"},
   };
   for (const BrokenFile& c : cases) {
     EXPECT_FALSE(Load(c.bytes)) << c.name;
@@ -117,7 +122,9 @@ TEST_F(JpegMetaTest, MissingFileCannotBeOpened) {
 }
 
 TEST_F(JpegMetaTest, CommentSectionsBecomePrintableText) {
-  const char raw[] = "a\r\nb\rc\td\x01\x00" "e";
+  const char raw[] =
+      "a\r\nb\rc\td\x01\x00"
+      "e";
   const std::string contents(raw, sizeof raw - 1);
   const std::string section = Section(0xFE, contents).substr(2);
   JpegReadCommentSection(std::vector<std::uint8_t>(section.begin(), section.end()));
