@@ -1,5 +1,7 @@
 #include "files/file_replacement.h"
 
+#include <utility>
+
 #include "platform/os/file_system.h"
 
 namespace picta {
@@ -9,6 +11,9 @@ ZoFileReplacement::ZoFileReplacement(const std::string& target, const char* suff
   copy_ = target_ + suffix;
   os::RemoveFile(copy_.c_str());
 }
+
+ZoFileReplacement::ZoFileReplacement(std::string copy, std::string target)
+    : copy_(std::move(copy)), target_(std::move(target)) {}
 
 ZoFileReplacement::~ZoFileReplacement() {
   if (!committed_) os::RemoveFile(copy_.c_str());

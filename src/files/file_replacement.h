@@ -12,6 +12,9 @@ class ZoFileReplacement {
   // leads to, which is replaced in its own folder. The copy to write is that file's name with
   // suffix appended; whatever is left under that name is removed first.
   ZoFileReplacement(const std::string& target, const char* suffix);
+  // A copy already made under a name of its own (an exclusive, unique sibling) for target, a
+  // resolved native path.
+  ZoFileReplacement(std::string copy, std::string target);
   // Removes the sibling unless Commit put it in place.
   ~ZoFileReplacement();
   ZoFileReplacement(const ZoFileReplacement&) = delete;
