@@ -1,21 +1,14 @@
 // The embedded ICC profile applied through LittleCMS: pixels converted to sRGB, alpha kept.
 #include <lcms2.h>
 
-#include <memory>
 #include <vector>
 
 #include "platform/gdiplus/decoded_image.h"
+#include "platform/icm/profile.h"
+#include "platform/icm/transform.h"
 
 namespace gdiplus::detail {
 namespace {
-
-struct CloseProfile {
-  void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-struct DeleteTransform {
-  void operator()(void* transform) const { cmsDeleteTransform(transform); }
-};
-using Profile = std::unique_ptr<void, CloseProfile>;
 
 // A grey file's pixels hold the grey value in all three colour bytes; read the first.
 constexpr cmsUInt32Number kGreyInBgra =
@@ -25,7 +18,7 @@ constexpr cmsUInt32Number kGreyInBgra =
 
 void ConvertToSrgb(DecodedImage& image) {
   if (image.icc.empty() || !image.pixels) return;
-  Profile source(cmsOpenProfileFromMem(image.icc.data(), static_cast<cmsUInt32Number>(image.icc.size())));
+  icm::Profile source(cmsOpenProfileFromMem(image.icc.data(), static_cast<cmsUInt32Number>(image.icc.size())));
   if (!source) return;
   cmsUInt32Number format = 0;
   const cmsColorSpaceSignature space = cmsGetColorSpace(source.get());
@@ -36,9 +29,9 @@ void ConvertToSrgb(DecodedImage& image) {
   } else {
     return;
   }
-  Profile srgb(cmsCreate_sRGBProfile());
+  icm::Profile srgb(cmsCreate_sRGBProfile());
   if (!srgb) return;
-  std::unique_ptr<void, DeleteTransform> transform(cmsCreateTransform(
+  icm::Transform transform(cmsCreateTransform(
       source.get(), format, srgb.get(), TYPE_BGR_8, INTENT_PERCEPTUAL, 0));
   if (!transform) return;
   std::vector<std::uint8_t> converted(std::size_t{image.width} * 3);

@@ -1,6 +1,7 @@
 #include "platform/icm/settings.h"
 
 #include <mutex>
+#include <utility>
 
 #include "platform/icm/profile.h"
 
@@ -18,30 +19,23 @@ Settings& TheSettings() {
   return settings;
 }
 
+std::string Read(std::string Settings::*field) {
+  Settings& settings = TheSettings();
+  std::lock_guard<std::mutex> guard(settings.lock);
+  return settings.*field;
+}
+
+void Write(std::string Settings::*field, std::string value) {
+  Settings& settings = TheSettings();
+  std::lock_guard<std::mutex> guard(settings.lock);
+  settings.*field = std::move(value);
+}
+
 }  // namespace
 
-std::string DisplayProfile() {
-  Settings& settings = TheSettings();
-  std::lock_guard<std::mutex> guard(settings.lock);
-  return settings.display_profile;
-}
-
-void SetDisplayProfile(std::string name) {
-  Settings& settings = TheSettings();
-  std::lock_guard<std::mutex> guard(settings.lock);
-  settings.display_profile = std::move(name);
-}
-
-std::string ProfileFolder() {
-  Settings& settings = TheSettings();
-  std::lock_guard<std::mutex> guard(settings.lock);
-  return settings.profile_folder;
-}
-
-void SetProfileFolder(std::string folder) {
-  Settings& settings = TheSettings();
-  std::lock_guard<std::mutex> guard(settings.lock);
-  settings.profile_folder = std::move(folder);
-}
+std::string DisplayProfile() { return Read(&Settings::display_profile); }
+void SetDisplayProfile(std::string name) { Write(&Settings::display_profile, std::move(name)); }
+std::string ProfileFolder() { return Read(&Settings::profile_folder); }
+void SetProfileFolder(std::string folder) { Write(&Settings::profile_folder, std::move(folder)); }
 
 }  // namespace icm
