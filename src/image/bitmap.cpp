@@ -8,6 +8,7 @@
 
 #include "core/checked_arithmetic.h"
 #include "core/core_allocator.h"
+#include "image/pixel_block.h"
 
 namespace picta {
 namespace {
@@ -87,26 +88,6 @@ ZoBitmap& ZoBitmap::operator=(const ZoBitmap& source) {
 }
 
 ZoBitmap::~ZoBitmap() { Destroy(); }
-
-namespace {
-
-// Every field but the blocks and Cancelled.
-void CopyRecord(ZoBitmap& target, const ZoBitmap& source) {
-  target.Width = source.Width;
-  target.Height = source.Height;
-  target.PixelFormatDescriptor = source.PixelFormatDescriptor;
-  target.UsesAlpha = source.UsesAlpha;
-  target.LoadedUsingAlpha = source.LoadedUsingAlpha;
-  target.TransparentAlpha = source.TransparentAlpha;
-  target.ExposurePoint = source.ExposurePoint;
-  target.ExposureRange = source.ExposureRange;
-  target.UsesPremultipliedAlpha = source.UsesPremultipliedAlpha;
-  target.PremultipliedAlphaPower = source.PremultipliedAlphaPower;
-  target.RawDevelopmentSettings = source.RawDevelopmentSettings;
-  target.EXIFRecord = source.EXIFRecord;
-}
-
-}  // namespace
 
 ZoBitmap& ZoBitmap::operator=(ZoBitmap&& source) {
   if (this == &source) return *this;

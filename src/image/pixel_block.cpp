@@ -34,20 +34,24 @@ void ReplacePixelBlock(ZoBitmap& target, ZoBitmap& block) {
   ReplacePixelBlock(target, std::exchange(block.Pixels, nullptr), block.Width, block.Height);
 }
 
+void CopyRecord(ZoBitmap& target, const ZoBitmap& source) {
+  target.Width = source.Width;
+  target.Height = source.Height;
+  target.PixelFormatDescriptor = source.PixelFormatDescriptor;
+  target.UsesAlpha = source.UsesAlpha;
+  target.LoadedUsingAlpha = source.LoadedUsingAlpha;
+  target.TransparentAlpha = source.TransparentAlpha;
+  target.ExposurePoint = source.ExposurePoint;
+  target.ExposureRange = source.ExposureRange;
+  target.UsesPremultipliedAlpha = source.UsesPremultipliedAlpha;
+  target.PremultipliedAlphaPower = source.PremultipliedAlphaPower;
+  target.RawDevelopmentSettings = source.RawDevelopmentSettings;
+  target.EXIFRecord = source.EXIFRecord;
+}
+
 bool CopyLayout(ZoBitmap& target, const ZoBitmap& rhs) {
   target.Destroy();
-  target.Width = rhs.Width;
-  target.Height = rhs.Height;
-  target.PixelFormatDescriptor = rhs.PixelFormatDescriptor;
-  target.UsesAlpha = rhs.UsesAlpha;
-  target.LoadedUsingAlpha = rhs.LoadedUsingAlpha;
-  target.TransparentAlpha = rhs.TransparentAlpha;
-  target.ExposurePoint = rhs.ExposurePoint;
-  target.ExposureRange = rhs.ExposureRange;
-  target.UsesPremultipliedAlpha = rhs.UsesPremultipliedAlpha;
-  target.PremultipliedAlphaPower = rhs.PremultipliedAlphaPower;
-  target.RawDevelopmentSettings = rhs.RawDevelopmentSettings;
-  target.EXIFRecord = rhs.EXIFRecord;
+  CopyRecord(target, rhs);
   const ZoBitmap::ZoPixelFormatDescriptor& d = rhs.PixelFormatDescriptor;
   target.SetChannelMasks(d.RedMask, d.GreenMask, d.BlueMask, d.AlphaMask);
   if (d.Format != ZoBitmap::PIXEL_FORMAT_RGBA_PALETTISED) return true;

@@ -22,6 +22,9 @@ void ReplacePixelBlock(ZoBitmap& target, std::uint8_t* pixels, std::int32_t widt
 // ReplacePixelBlock with block's pixels and size; block keeps its palette and loses its pixels.
 void ReplacePixelBlock(ZoBitmap& target, ZoBitmap& block);
 
+// Every field of source but the blocks and Cancelled.
+void CopyRecord(ZoBitmap& target, const ZoBitmap& source);
+
 // What the area and resized copies take from rhs before they make pixels: every field but the
 // pixel block, the masks applied anew (so UsesAlpha follows them) and a copy of the palette.
 // False, with target destroyed, when the palette cannot be allocated.
