@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "image/operation_area.h"
+#include <picta/image/bitmap.h>
+#include <picta/image/operation_area.h>
 
 namespace {
 

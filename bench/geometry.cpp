@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "image/operation_area.h"
-#include "maths/constants.h"
+#include <picta/image/bitmap.h>
+#include <picta/image/operation_area.h>
+#include <picta/maths/constants.h>
 
 namespace {
 

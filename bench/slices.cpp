@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "image/bitmap.h"
-#include "image/operation_area.h"
+#include <picta/image/bitmap.h>
+#include <picta/image/operation_area.h>
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "core/conversion.h"
-#include "image/bitmap.h"
+#include <picta/core/conversion.h>
+#include <picta/image/bitmap.h>
 
 namespace {
 

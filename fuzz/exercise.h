@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "image/bitmap.h"
+#include <picta/image/bitmap.h>
 
 namespace picta::fuzz {
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/spin_lock.h"
-#include "files/jpegmeta/exif_directory.h"
-#include "files/jpegmeta/jpeg_meta_state.h"
-#include "files/jpegmeta/sections.h"
-#include "files/jpegmeta/thumbnail.h"
+#include <picta/core/spin_lock.h>
+#include <picta/files/jpegmeta/exif_directory.h>
+#include <picta/files/jpegmeta/jpeg_meta_state.h>
+#include <picta/files/jpegmeta/sections.h>
+#include <picta/files/jpegmeta/thumbnail.h>
 #include "quiet_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "files/jpegmeta/exif_thumbnail.h"
+#include <picta/files/jpegmeta/exif_thumbnail.h>
 #include "quiet_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/conversion.h"
+#include <picta/core/conversion.h>
 #include "exercise.h"
 
 namespace picta::fuzz {

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/memory_mapped_file.h"
+#include <picta/core/memory_mapped_file.h>
 #include "exercise.h"
-#include "files/mipmap.h"
-#include "files/mipmap_collection.h"
+#include <picta/files/dds/mipmap.h>
+#include <picta/files/dds/mipmap_collection.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/conversion.h"
+#include <picta/core/conversion.h>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/lockable_queue.h"
+#include <picta/core/lockable_queue.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/core_allocator.h"
+#include <picta/core/core_allocator.h>
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/debugger.h"
-#include "platform/os/thread.h"
+#include <picta/core/debugger.h>
+#include <picta/platform/os/thread.h>
 #include "support/recording_debugger.h"
 
 namespace {

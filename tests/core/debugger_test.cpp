@@ -1,4 +1,4 @@
-#include "core/debugger.h"
+#include <picta/core/debugger.h>
 
 #include <gtest/gtest.h>
 

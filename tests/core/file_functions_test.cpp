@@ -1,4 +1,4 @@
-#include "core/file_functions.h"
+#include <picta/core/file_functions.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/conversion.h"
-#include "core/core_allocator.h"
-#include "core/file_handle.h"
+#include <picta/core/conversion.h>
+#include <picta/core/core_allocator.h>
+#include <picta/core/file_handle.h>
 #include "support/recording_debugger.h"
 #include "support/scratch_folder.h"
 

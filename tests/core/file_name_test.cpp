@@ -1,4 +1,4 @@
-#include "core/file_name.h"
+#include <picta/core/file_name.h>
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/conversion.h"
-#include "core/native_file_name.h"
-#include "core/path_resolver.h"
+#include <picta/core/conversion.h>
+#include <picta/core/native_file_name.h>
+#include <picta/core/path_resolver.h>
 
 namespace {
 

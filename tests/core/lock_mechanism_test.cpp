@@ -1,12 +1,12 @@
-#include "core/lock_mechanism.h"
+#include <picta/core/lock_mechanism.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "core/event.h"
-#include "core/lockable_queue.h"
+#include <picta/core/event.h>
+#include <picta/core/lockable_queue.h>
 
 namespace basalt {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/managed_thread.h"
+#include <picta/core/managed_thread.h>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/os/thread.h"
+#include <picta/platform/os/thread.h>
 #include "support/recording_debugger.h"
 
 namespace basalt {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "core/conversion.h"
-#include "core/memory_mapped_file.h"
-#include "core/storage_mapped_file.h"
+#include <picta/core/conversion.h>
+#include <picta/core/memory_mapped_file.h>
+#include <picta/core/storage_mapped_file.h>
 #include "support/recording_debugger.h"
 #include "support/scratch_folder.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/string.h"
-#include "core/wide_string.h"
+#include <picta/core/string.h>
+#include <picta/core/wide_string.h>
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/conversion.h"
-#include "image/bitmap.h"
+#include <picta/core/conversion.h>
+#include <picta/image/bitmap.h>
 #include "support/scratch_folder.h"
 #include "support/writer_fixtures.h"
 

@@ -1,4 +1,4 @@
-#include "files/file_format_table.h"
+#include <picta/files/file_format_table.h>
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/conversion.h"
-#include "image/bitmap.h"
+#include <picta/core/conversion.h>
+#include <picta/image/bitmap.h>
 #include "support/decoder_fixtures.h"
-#include "platform/os/file_time.h"
+#include <picta/platform/os/file_time.h>
 
 namespace picta {
 namespace {

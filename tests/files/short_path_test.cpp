@@ -1,4 +1,4 @@
-#include "files/short_path.h"
+#include <picta/files/short_path.h>
 
 #include <gtest/gtest.h>
 

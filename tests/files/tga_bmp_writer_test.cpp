@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "image/bitmap.h"
+#include <picta/image/bitmap.h>
 #include "support/fixtures.h"
 #include "support/scratch_folder.h"
 #include "support/writer_fixtures.h"

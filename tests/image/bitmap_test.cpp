@@ -1,10 +1,10 @@
-#include "image/bitmap.h"
+#include <picta/image/bitmap.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "core/core_allocator.h"
+#include <picta/core/core_allocator.h>
 #include "support/recording_debugger.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "image/operation_area.h"
+#include <picta/image/operation_area.h>
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/managed_thread.h"
-#include "platform/os/processors.h"
+#include <picta/core/managed_thread.h>
+#include <picta/platform/os/processors.h>
 #include "support/recording_debugger.h"
 
 namespace picta {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "image/bitmap.h"
+#include <picta/image/bitmap.h>
 
 namespace {
 

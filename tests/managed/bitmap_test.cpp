@@ -1,4 +1,4 @@
-#include "managed/bitmap.h"
+#include <picta/managed/bitmap.h>
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/conversion.h"
-#include "core/core_allocator.h"
+#include <picta/core/conversion.h>
+#include <picta/core/core_allocator.h>
 #include "support/scratch_folder.h"
 
 namespace {

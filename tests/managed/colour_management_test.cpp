@@ -1,4 +1,4 @@
-#include "managed/colour_management.h"
+#include <picta/managed/colour_management.h>
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/icm/settings.h"
+#include <picta/platform/icm/settings.h>
 #include "support/scratch_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "managed/colour_values.h"
+#include <picta/managed/colour_values.h>
 
 #include <gtest/gtest.h>
 

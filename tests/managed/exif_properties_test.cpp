@@ -1,10 +1,10 @@
-#include "managed/exif_properties.h"
+#include <picta/managed/exif_properties.h>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "core/conversion.h"
+#include <picta/core/conversion.h>
 
 namespace {
 

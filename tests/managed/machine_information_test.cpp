@@ -1,4 +1,4 @@
-#include "managed/machine_information.h"
+#include <picta/managed/machine_information.h>
 
 #include <gtest/gtest.h>
 

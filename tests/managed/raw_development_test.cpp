@@ -1,10 +1,10 @@
-#include "managed/raw_development.h"
+#include <picta/managed/raw_development.h>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "managed/colour_values.h"
+#include <picta/managed/colour_values.h>
 
 namespace {
 

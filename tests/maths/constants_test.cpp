@@ -1,4 +1,4 @@
-#include "maths/constants.h"
+#include <picta/maths/constants.h>
 
 #include <gtest/gtest.h>
 

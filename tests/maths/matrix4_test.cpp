@@ -1,8 +1,8 @@
-#include "maths/matrix4.h"
+#include <picta/maths/matrix4.h>
 
 #include <gtest/gtest.h>
 
-#include "maths/constants.h"
+#include <picta/maths/constants.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "maths/scalar_functions.h"
+#include <picta/maths/scalar_functions.h>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "maths/constants.h"
+#include <picta/maths/constants.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "maths/vector.h"
+#include <picta/maths/vector.h>
 
 #include <gtest/gtest.h>
 

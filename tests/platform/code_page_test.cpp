@@ -1,4 +1,4 @@
-#include "platform/os/code_page.h"
+#include <picta/platform/os/code_page.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/os/file_descriptor.h"
+#include <picta/platform/os/file_descriptor.h>
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/os/file_system.h"
+#include <picta/platform/os/file_system.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/os/file_stream.h"
+#include <picta/platform/os/file_stream.h>
 #include "support/scratch_folder.h"
 
 namespace picta::os {

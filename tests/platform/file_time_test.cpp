@@ -1,4 +1,4 @@
-#include "platform/os/file_time.h"
+#include <picta/platform/os/file_time.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/decoded_image.h"
+#include <picta/platform/gdiplus/decoded_image.h>
 #include "support/decoder_fixtures.h"
 
 namespace picta::test {

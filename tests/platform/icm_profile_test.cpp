@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/icm/profile.h"
-#include "platform/icm/settings.h"
-#include "platform/icm/transform.h"
+#include <picta/platform/icm/profile.h>
+#include <picta/platform/icm/settings.h>
+#include <picta/platform/icm/transform.h>
 #include "support/scratch_folder.h"
 
 namespace {

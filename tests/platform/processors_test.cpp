@@ -1,4 +1,4 @@
-#include "platform/os/processors.h"
+#include <picta/platform/os/processors.h>
 
 #include <gtest/gtest.h>
 #include <sched.h>

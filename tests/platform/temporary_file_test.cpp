@@ -1,4 +1,4 @@
-#include "platform/os/temporary_file.h"
+#include <picta/platform/os/temporary_file.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

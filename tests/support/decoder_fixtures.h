@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/gdiplus.h"
+#include <picta/platform/gdiplus/gdiplus.h>
 
 namespace picta::test {
 

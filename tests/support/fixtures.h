@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/conversion.h"
-#include "image/bitmap.h"
+#include <picta/core/conversion.h>
+#include <picta/image/bitmap.h>
 
 namespace picta::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/debugger.h"
+#include <picta/core/debugger.h>
 
 namespace picta::test {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/os/temporary_file.h"
+#include <picta/platform/os/temporary_file.h>
 
 namespace picta::test {
 

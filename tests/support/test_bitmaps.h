@@ -8,7 +8,7 @@
 #include <functional>
 #include <random>
 
-#include "image/bitmap.h"
+#include <picta/image/bitmap.h>
 
 namespace picta::test {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image/bitmap.h"
+#include <picta/image/bitmap.h>
 #include "support/fixtures.h"
 #include "support/scratch_folder.h"
 

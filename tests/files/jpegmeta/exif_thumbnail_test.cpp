@@ -1,4 +1,4 @@
-#include "files/jpegmeta/exif_thumbnail.h"
+#include <picta/files/jpegmeta/exif_thumbnail.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "files/jpegmeta/jpeg_bytes.h"
-#include "platform/os/file_system.h"
+#include <picta/platform/os/file_system.h>
 #include "support/scratch_folder.h"
 
 namespace picta::test {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "files/jpegmeta/exif_directory.h"
-#include "files/jpegmeta/jpeg_meta_state.h"
-#include "files/jpegmeta/messages.h"
-#include "files/jpegmeta/sections.h"
+#include <picta/files/jpegmeta/exif_directory.h>
+#include <picta/files/jpegmeta/jpeg_meta_state.h>
+#include <picta/files/jpegmeta/messages.h>
+#include <picta/files/jpegmeta/sections.h>
 #include "support/scratch_folder.h"
 
 namespace picta::test {

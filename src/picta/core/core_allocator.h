@@ -1,0 +1,21 @@
+// The allocator for pixel blocks, palettes, operation records and other large blocks.
+#pragma once
+
+#include <cstdint>
+
+#include <picta/core/spin_lock.h>
+
+// Requests of this many bytes or more fail, as they would in a 32-bit address space.
+inline constexpr std::uint64_t kCoreLargestRequest = 4294967232ull;
+
+// A block of at least size bytes aligned to at least max(alignment, 16), or null after a
+// Critical Error report. Never throws.
+void* core_malloc(std::uint64_t size, std::uint32_t alignment);
+
+// Releases a block from core_malloc; null is ignored.
+void core_free(void* block);
+
+// Bytes currently held by the allocator, headers included.
+std::uint64_t core_footprint();
+
+basalt::ZoSpinLock& CoreAllocatorLock();

@@ -1,0 +1,43 @@
+// OpenEXR files read through the library's RGBA interface as half-float bitmaps.
+#include <ImfHeader.h>
+#include <ImfRgbaFile.h>
+#include <ImfThreading.h>
+
+#include <picta/core/native_file_name.h>
+#include <picta/image/bitmap.h>
+
+namespace picta {
+
+bool ZoBitmap::LoadEXR(const char16_t* fileName, bool) {
+  const std::optional<std::string> path = basalt::ResolvedNativeFileName(fileName);
+  if (!path) return false;
+  try {
+    Imf::RgbaInputFile file(path->c_str(), Imf::globalThreadCount());
+    const Imath::Box2i window = file.dataWindow();
+    // In 64 bits: an inverted window or one of 2^31 pixels or more is refused before any
+    // block is taken, and Create refuses a block over its cap.
+    const std::int64_t spanX = std::int64_t{window.max.x} - window.min.x;
+    const std::int64_t spanY = std::int64_t{window.max.y} - window.min.y;
+    if (spanX < 0 || spanY < 0 || spanX >= INT32_MAX || spanY >= INT32_MAX) return false;
+    const std::int64_t width = spanX + 1;
+    if (Create(PIXEL_FORMAT_RGBA_HDR, 64, static_cast<std::int32_t>(width),
+               static_cast<std::int32_t>(spanY + 1), 0, 1, 2, 3, true)) {
+      // The library addresses pixel (x, y) at base + x + y * width, so data-window pixel
+      // (min.x, min.y) must land on the block's first pixel. Unsigned arithmetic, since the
+      // base itself may lie outside the block.
+      const std::uint64_t before =
+          static_cast<std::uint64_t>(window.min.x + std::int64_t{window.min.y} * width) * sizeof(Imf::Rgba);
+      auto* base = reinterpret_cast<Imf::Rgba*>(reinterpret_cast<std::uintptr_t>(Pixels) - before);
+      file.setFrameBuffer(base, 1, static_cast<std::size_t>(width));
+      file.readPixels(window.min.y, window.max.y);
+      LoadedUsingAlpha = true;
+    }
+  } catch (...) {
+    // A damaged or unreadable file, or memory running short inside the library.
+    Destroy();
+    return false;
+  }
+  return Pixels != nullptr;
+}
+
+}  // namespace picta

@@ -1,0 +1,123 @@
+// SaveJPEG: the bitmap's colours encoded by libjpeg, with the first APP1 block of the file it
+// replaces carried over on request.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <picta/core/conversion.h>
+#include <picta/core/file_functions.h>
+#include <picta/core/file_name.h>
+#include <picta/core/native_file_name.h>
+#include <picta/files/file_replacement.h>
+#include <picta/files/jpeg/jpeg_error.h>
+#include <picta/files/jpegmeta/exif_thumbnail.h>
+#include <picta/image/bitmap.h>
+#include <picta/platform/os/file_stream.h>
+
+namespace picta {
+namespace {
+
+constexpr int kApp1 = JPEG_APP0 + 1;
+
+// Finds the first APP1 marker's data, which lives until the object is destroyed. libjpeg
+// leaves through longjmp: this frame holds nothing that needs a destructor.
+bool FindFirstApp1(jpeg_decompress_struct* cinfo, JpegErrorManager* error, std::FILE* file,
+                   jpeg_saved_marker_ptr* found) {
+  UseJumpingErrors(reinterpret_cast<j_common_ptr>(cinfo), *error);
+  if (setjmp(error->Jump)) return false;
+  jpeg_create_decompress(cinfo);
+  cinfo->mem->max_memory_to_use = 0;
+  jpeg_stdio_src(cinfo, file);
+  jpeg_save_markers(cinfo, kApp1, 0xFFFF);
+  jpeg_read_header(cinfo, FALSE);
+  *found = cinfo->marker_list;
+  return true;
+}
+
+// The data of the file's first APP1 block; empty when there is none or the file is no JPEG.
+std::vector<std::uint8_t> CarriedBlock(const std::string& path) {
+  std::vector<std::uint8_t> carried;
+  const os::FileStream file =
+      os::OpenRegularFileStream(path.c_str(), os::FileAccess::Read, os::FileCreation::MustExist);
+  if (!file) return carried;
+  jpeg_decompress_struct cinfo{};
+  JpegErrorManager error{};
+  jpeg_saved_marker_ptr marker = nullptr;
+  if (FindFirstApp1(&cinfo, &error, file.get(), &marker) && marker != nullptr &&
+      marker->data_length != 0) {
+    try {
+      carried.assign(marker->data, marker->data + marker->data_length);
+    } catch (const std::bad_alloc&) {
+      carried.clear();
+    }
+  }
+  jpeg_destroy_decompress(&cinfo);
+  return carried;
+}
+
+// libjpeg leaves through longjmp: this frame holds nothing that needs a destructor.
+bool Encode(const ZoBitmap& bitmap, jpeg_compress_struct* cinfo, JpegErrorManager* error,
+            std::FILE* file, std::int32_t quality, const std::uint8_t* carried,
+            unsigned int carriedBytes, JSAMPLE* row) {
+  UseJumpingErrors(reinterpret_cast<j_common_ptr>(cinfo), *error);
+  if (setjmp(error->Jump)) return false;
+  jpeg_create_compress(cinfo);
+  cinfo->mem->max_memory_to_use = 0;
+  jpeg_stdio_dest(cinfo, file);
+  cinfo->image_width = static_cast<JDIMENSION>(bitmap.Width);
+  cinfo->image_height = static_cast<JDIMENSION>(bitmap.Height);
+  cinfo->input_components = 3;
+  cinfo->in_color_space = JCS_RGB;
+  jpeg_set_defaults(cinfo);
+  jpeg_set_quality(cinfo, quality, TRUE);
+  jpeg_start_compress(cinfo, TRUE);
+  if (carriedBytes != 0) jpeg_write_marker(cinfo, kApp1, carried, carriedBytes);
+  for (std::int32_t y = 0; y < bitmap.Height; ++y) {
+    JSAMPLE* out = row;
+    for (std::int32_t x = 0; x < bitmap.Width; ++x) {
+      const ZoBitmap::ZoRGBA colour = bitmap.Pixel(x, y);
+      *out++ = colour.Red;
+      *out++ = colour.Green;
+      *out++ = colour.Blue;
+    }
+    jpeg_write_scanlines(cinfo, &row, 1);
+  }
+  jpeg_finish_compress(cinfo);
+  return true;
+}
+
+}  // namespace
+
+bool ZoBitmap::SaveJPEG(const char16_t* fileName, std::int32_t quality, bool preserveEXIF) const {
+  if (IsCompressed()) return false;
+  char16_t resolved[basalt::kFileNameChars];
+  if (basalt::ZoFileName(fileName).Resolve(resolved, true) == nullptr) return false;
+  const std::optional<std::string> native = basalt::NativeFileName(resolved);
+  if (!native) return false;
+  try {
+    if (basalt::FileExists(fileName))
+      RemoveExifThumbnailInPlace(basalt::NarrowCopyOf(resolved).c_str());
+    const std::vector<std::uint8_t> carried =
+        preserveEXIF ? CarriedBlock(*native) : std::vector<std::uint8_t>();
+    // A file its owner may not write is not replaced.
+    if (IsReadOnlyFile(*native)) return false;
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(Width > 0 ? Width : 0) * 3);
+    // The new file replaces the old one only once it is complete.
+    ZoFileReplacement replacement(*native, ".tmp");
+    os::FileStream file = os::OpenRegularFileStream(
+        replacement.Copy().c_str(), os::FileAccess::Write, os::FileCreation::Truncate);
+    if (!file) return false;
+    jpeg_compress_struct cinfo{};
+    JpegErrorManager error{};
+    const bool encoded = Encode(*this, &cinfo, &error, file.get(), quality, carried.data(),
+                                static_cast<unsigned int>(carried.size()), row.data());
+    jpeg_destroy_compress(&cinfo);
+    // Write errors of buffered bytes show only when the stream is closed.
+    const bool closed = !std::ferror(file.get()) && std::fclose(file.release()) == 0;
+    return encoded && closed && replacement.Commit(false);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace picta

@@ -1,0 +1,59 @@
+#include <picta/files/jpegmeta/exif_thumbnail.h>
+
+#include <cstring>
+#include <exception>
+
+#include <picta/core/file_functions.h>
+#include <picta/files/jpegmeta/jpeg_meta_state.h>
+#include <picta/files/jpegmeta/messages.h>
+#include <picta/files/jpegmeta/meta_files.h>
+#include <picta/files/jpegmeta/process_file.h>
+#include <picta/files/jpegmeta/sections.h>
+
+namespace picta {
+namespace {
+
+// Paths are copied into 260-byte buffers, so 259 characters or more are refused.
+constexpr std::size_t kMaxPath = 259;
+
+// Runs the driver on path under the lock with the settings; false after a fatal error.
+bool RunEntry(const char* path, JpegMetaRunSettings settings) {
+  basalt::ZoSpinLockGuard guard(JpegMetaLockInstance());
+  JpegMetaState& state = JpegMeta();
+  state.Settings = std::move(settings);
+  state.CurrentFile.clear();
+  bool finished = false;
+  try {
+    if (path == nullptr || std::strlen(path) >= kMaxPath) JpegMetaFatalError("filename too long");
+    std::string copy(path);
+    JpegMetaNormalisePath(copy);
+    JpegMetaProcessFile(copy);
+    finished = true;
+  } catch (const JpegMetaFatal&) {
+  } catch (const std::exception&) {
+    JpegMetaPrintFatal("Could not allocate memory");
+  }
+  JpegSectionsDiscard();
+  state.CurrentFile.clear();
+  return finished;
+}
+
+}  // namespace
+
+bool ExtractExifThumbnail(const char* path, const char* output) {
+  if (output == nullptr) return false;
+  JpegMetaRunSettings settings;
+  try {
+    settings.ThumbnailOutput = output;
+  } catch (const std::exception&) {
+    return false;
+  }
+  return RunEntry(path, std::move(settings)) && basalt::FileExists(output);
+}
+
+std::int32_t RemoveExifThumbnailInPlace(const char* path) {
+  RunEntry(path, {.Modify = true, .Trim = true, .ThumbnailOutput = std::nullopt});
+  return 0;
+}
+
+}  // namespace picta

@@ -1,0 +1,111 @@
+// Hue and saturation in CIE L*a*b*, and colour temperature with saturation.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include <picta/image/colour/chroma.h>
+#include <picta/image/float_pixels.h>
+#include <picta/image/tone/lookup_table.h>
+#include <picta/image/operation_area.h>
+#include <picta/maths/constants.h>
+
+namespace picta {
+namespace {
+
+using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
+
+constexpr std::int32_t kCurvePoints = 16;
+constexpr std::int32_t kChromaTableSize = 65536;
+constexpr float kTemperatureScale = 0.25f;
+
+struct ZoChromaArea : ZoOperationArea {
+  // The hue ratio, or the scaled temperature.
+  float FirstRatio = 0.0f;
+  bool FirstActive = false;
+  bool SaturationActive = false;
+  std::int32_t TableSize = 0;
+  const float* Table = nullptr;
+};
+
+void TurnHue(ZoBitmap::ZoCIELAB& lab, float hueRatio) {
+  // a* and b* take the places of E and F.
+  ZoBitmap::ZoDEF plane(0.0f, lab.A, lab.B);
+  plane.SetHue(plane.Hue() + hueRatio * numina::PI);
+  lab.A = plane.E;
+  lab.B = plane.F;
+}
+
+void HueSaturationRows(ZoChromaArea& area) {
+  const ZoChromaTable table = MakeChromaTable(area.Table, area.TableSize);
+  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
+    ZoBitmap::ZoCIELAB lab;
+    c.ToCIELAB(lab);
+    if (area.FirstActive) TurnHue(lab, area.FirstRatio);
+    if (area.SaturationActive) ScaleChroma(lab, table, true);
+    c.FromCIELAB(lab);
+  });
+}
+
+void TemperatureSaturationRows(ZoChromaArea& area) {
+  const ZoChromaTable table = MakeChromaTable(area.Table, area.TableSize);
+  const float blue = 1.0f - area.FirstRatio;
+  const float red = 1.0f + area.FirstRatio;
+  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
+    if (area.FirstActive) {
+      c.Blue *= blue;
+      c.Red *= red;
+    }
+    if (area.SaturationActive) {
+      ZoBitmap::ZoCIELAB lab;
+      c.ToCIELAB(lab);
+      ScaleChroma(lab, table, true);
+      c.FromCIELAB(lab);
+    }
+  });
+}
+
+template <class Worker>
+bool RunChromaOperation(ZoBitmap& bitmap, float firstRatio, float saturationRatio,
+                        std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                        Worker worker) {
+  if (!bitmap.ClipArea(x, y, width, height)) return false;
+  const bool firstActive = std::fabs(firstRatio) >= kInactiveRatio;
+  const bool saturationActive = std::fabs(saturationRatio) >= kInactiveRatio;
+  if (!firstActive && !saturationActive) return true;
+  if (bitmap.IsCompressed()) return false;
+  auto areas = AllocateOperationAreas<ZoChromaArea>(
+      NumOperationAreas(NumOperationThreads(), height), &bitmap, x, y, width, height);
+  const std::unique_ptr<float[]> table = AllocateTable(kChromaTableSize);
+  if (!areas || table == nullptr) return false;
+  float horizontal[kCurvePoints];
+  float vertical[kCurvePoints];
+  SaturationCurvePoints(kCurvePoints, horizontal, vertical, saturationRatio);
+  ZoBitmap::BuildCurveTable(horizontal, vertical, kCurvePoints, 1.0f, table.get(),
+                            kChromaTableSize);
+  ZoChromaArea& first = areas.First();
+  first.FirstRatio = firstRatio;
+  first.FirstActive = firstActive;
+  first.SaturationActive = saturationActive;
+  first.TableSize = kChromaTableSize;
+  first.Table = table.get();
+  RunOperationAreas(areas, worker);
+  return true;
+}
+
+}  // namespace
+
+bool ZoBitmap::HueSaturation(float hueRatio, float saturationRatio, std::int32_t areaX,
+                             std::int32_t areaY, std::int32_t areaWidth,
+                             std::int32_t areaHeight) {
+  return RunChromaOperation(*this, hueRatio, saturationRatio, areaX, areaY, areaWidth,
+                            areaHeight, HueSaturationRows);
+}
+
+bool ZoBitmap::TemperatureSaturation(float temperatureRatio, float saturationRatio,
+                                     std::int32_t areaX, std::int32_t areaY,
+                                     std::int32_t areaWidth, std::int32_t areaHeight) {
+  return RunChromaOperation(*this, temperatureRatio * kTemperatureScale, saturationRatio, areaX,
+                            areaY, areaWidth, areaHeight, TemperatureSaturationRows);
+}
+
+}  // namespace picta

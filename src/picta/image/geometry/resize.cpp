@@ -1,0 +1,332 @@
+// Resampling to a new size: the exact box shrink for sizes that divide evenly (on the calling
+// thread), and the sliced nearest-sample and area-weighted paths, stepping through the source
+// in 16.16 fixed point. Also the resized-copy constructor.
+#include <algorithm>
+#include <cstring>
+
+#include <picta/core/core_allocator.h>
+#include <picta/image/operation_area.h>
+#include <picta/image/pixel_block.h>
+#include <picta/image/geometry/pixel_moves.h>
+
+namespace picta {
+namespace {
+
+using ZoRGBA = ZoBitmap::ZoRGBA;
+using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
+
+constexpr std::int64_t kFixedOne = 65536;
+constexpr std::int32_t kFixedShift = 16;
+// Sums of 8-bit channels up to this are turned into bytes through a table.
+constexpr std::int64_t kLargestTabledSum = 65535;
+
+// The exact box shrink of 8-bit sources: each channel is the sum over its block times
+// 1 / (blockPixels * 255), then ToUInt8; small blocks look the result up in a table.
+class ZoChannelMean {
+ public:
+  explicit ZoChannelMean(std::int64_t blockPixels)
+      : scale_(1.0f / static_cast<float>(blockPixels * 255)),
+        largest_(blockPixels * 255),
+        table_(largest_ <= kLargestTabledSum ? static_cast<std::uint64_t>(largest_) + 1 : 0) {
+    if (largest_ > kLargestTabledSum || table_.Bytes() == nullptr) return;
+    for (std::int64_t sum = 0; sum <= largest_; ++sum) {
+      table_.Bytes()[sum] = Compute(static_cast<std::uint64_t>(sum));
+    }
+    tabled_ = table_.Bytes();
+  }
+
+  std::uint8_t operator()(std::uint64_t sum) const {
+    return tabled_ != nullptr ? tabled_[sum] : Compute(sum);
+  }
+
+ private:
+  std::uint8_t Compute(std::uint64_t sum) const {
+    return ZoRGBA::ToUInt8(static_cast<float>(sum) * scale_);
+  }
+
+  float scale_;
+  std::int64_t largest_;
+  ZoScratchBlock table_;
+  const std::uint8_t* tabled_ = nullptr;
+};
+
+// Sums the fx x fy block of 8-bit colours whose top-left is at from, row by row.
+template <bool Standard>
+void SumBlock(const ZoBitmap& source, const std::uint8_t* from, std::int64_t fx, std::int64_t fy,
+              std::uint64_t (&sum)[4]) {
+  const std::ptrdiff_t step = PixelBytes(source);
+  const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(source.Width) * step;
+  for (std::int64_t by = 0; by < fy; ++by, from += stride) {
+    const std::uint8_t* p = from;
+    for (std::int64_t bx = 0; bx < fx; ++bx, p += step) {
+      ZoRGBA c;
+      if constexpr (Standard) {
+        std::memcpy(&c, p, sizeof c);
+      } else {
+        c = source.ReadPixel(p);
+      }
+      sum[0] += c.Blue;
+      sum[1] += c.Green;
+      sum[2] += c.Red;
+      sum[3] += c.Alpha;
+    }
+  }
+}
+
+template <bool Standard>
+void ShrinkBytes(ZoBitmap& bitmap, const ZoBitmap& source, std::uint8_t* pixels, std::int32_t width,
+                 std::int32_t height) {
+  const std::int64_t fx = source.Width / width;
+  const std::int64_t fy = source.Height / height;
+  const ZoChannelMean mean(fx * fy);
+  const std::int32_t step = PixelBytes(bitmap);
+  const std::ptrdiff_t blockStep = fx * PixelBytes(source);
+  std::uint8_t* to = pixels;
+  for (std::int32_t i = 0; i < height; ++i) {
+    const std::uint8_t* from = source.PixelAddress(0, static_cast<std::int32_t>(i * fy));
+    for (std::int32_t j = 0; j < width; ++j, to += step, from += blockStep) {
+      std::uint64_t sum[4] = {0, 0, 0, 0};
+      SumBlock<Standard>(source, from, fx, fy, sum);
+      const ZoRGBA c(mean(sum[2]), mean(sum[1]), mean(sum[0]), mean(sum[3]));
+      if constexpr (Standard) {
+        std::memcpy(to, &c, sizeof c);
+      } else {
+        bitmap.WritePixel(to, c);
+      }
+    }
+  }
+}
+
+void ShrinkFloats(ZoBitmap& bitmap, const ZoBitmap& source, std::uint8_t* pixels,
+                  std::int32_t width, std::int32_t height) {
+  const std::int32_t fx = source.Width / width;
+  const std::int32_t fy = source.Height / height;
+  const float scale = 1.0f / static_cast<float>(static_cast<std::int64_t>(fx) * fy);
+  const std::int32_t step = PixelBytes(bitmap);
+  std::uint8_t* to = pixels;
+  for (std::int32_t i = 0; i < height; ++i) {
+    for (std::int32_t j = 0; j < width; ++j, to += step) {
+      ZoRGBAHDR sum;
+      for (std::int32_t by = 0; by < fy; ++by) {
+        for (std::int32_t bx = 0; bx < fx; ++bx) {
+          const ZoRGBAHDR c = source.PixelHDR(j * fx + bx, i * fy + by);
+          sum.Blue += c.Blue;
+          sum.Green += c.Green;
+          sum.Red += c.Red;
+          sum.Alpha += c.Alpha;
+        }
+      }
+      bitmap.WritePixelHDR(
+          to, ZoRGBAHDR(sum.Red * scale, sum.Green * scale, sum.Blue * scale, sum.Alpha * scale));
+    }
+  }
+}
+
+// Box average of whole blocks, without a second bitmap and without threads.
+bool ExactShrink(ZoBitmap& bitmap, const ZoBitmap& source, std::int32_t width,
+                 std::int32_t height) {
+  const std::int64_t bytes = bitmap.NumPixelBytes(width, height, -1);
+  if (bytes < 0) return false;
+  auto* pixels = static_cast<std::uint8_t*>(core_malloc(static_cast<std::uint64_t>(bytes), 16));
+  if (pixels == nullptr) return false;
+  if (source.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR) {
+    ShrinkFloats(bitmap, source, pixels, width, height);
+  } else if (IsStandardRgba(source) && SameLayout(source, bitmap)) {
+    ShrinkBytes<true>(bitmap, source, pixels, width, height);
+  } else {
+    ShrinkBytes<false>(bitmap, source, pixels, width, height);
+  }
+  ReplacePixelBlock(bitmap, pixels, width, height);
+  return true;
+}
+
+// One source column (or row) that a target pixel covers, with the share it covers.
+struct ZoSpan {
+  std::int32_t Index;
+  float Weight;
+};
+
+// The spans of the fixed-point interval [start, end), in order.
+template <class Visit>
+void VisitSpans(std::int64_t start, std::int64_t end, Visit visit) {
+  for (std::int64_t at = start; at < end;) {
+    const std::int64_t index = at >> kFixedShift;
+    const std::int64_t next = std::min(end, (index + 1) << kFixedShift);
+    visit(ZoSpan{static_cast<std::int32_t>(index),
+                 static_cast<float>(next - at) / static_cast<float>(kFixedOne)});
+    at = next;
+  }
+}
+
+// Bitmap is the new block; Source keeps its pixels until the run is over.
+struct ZoResizeArea : ZoOperationArea {
+  const ZoBitmap* Source = nullptr;
+  std::int64_t StepY = 0;
+  float Norm = 0.0f;
+  bool Bytes = false;
+  // Nearest path: the source column of each target column.
+  const std::int32_t* Columns = nullptr;
+  // Area path: target column j covers Spans[First[j]] to Spans[First[j + 1] - 1].
+  const ZoSpan* Spans = nullptr;
+  const std::int32_t* First = nullptr;
+};
+
+void NearestSlice(ZoResizeArea& area) {
+  const ZoBitmap& source = *area.Source;
+  ZoBitmap& target = *area.Bitmap;
+  for (std::int32_t i = area.Y; i < area.Y + area.Height; ++i) {
+    const auto sy = static_cast<std::int32_t>((i * area.StepY) >> kFixedShift);
+    std::uint8_t* to = target.PixelAddress(0, i);
+    if (area.Bytes) {
+      const std::uint8_t* row = source.PixelAddress(0, sy);
+      for (std::int32_t j = 0; j < area.Width; ++j, to += 4) {
+        std::memcpy(to, row + static_cast<std::ptrdiff_t>(area.Columns[j]) * 4, 4);
+      }
+      continue;
+    }
+    const std::int32_t step = PixelBytes(target);
+    for (std::int32_t j = 0; j < area.Width; ++j, to += step) {
+      MovePixel(source, source.PixelAddress(area.Columns[j], sy), target, to);
+    }
+  }
+}
+
+template <class Pixels>
+void AreaRows(ZoResizeArea& area, const Pixels& pixels) {
+  const ZoBitmap& source = *area.Source;
+  ZoBitmap& target = *area.Bitmap;
+  const std::int32_t step = PixelBytes(target);
+  const std::ptrdiff_t sourceStep = PixelBytes(source);
+  const std::ptrdiff_t sourceStride = sourceStep * source.Width;
+  for (std::int32_t i = area.Y; i < area.Y + area.Height; ++i) {
+    std::uint8_t* to = target.PixelAddress(0, i);
+    for (std::int32_t j = 0; j < area.Width; ++j, to += step) {
+      const ZoSpan* first = area.Spans + area.First[j];
+      const ZoSpan* last = area.Spans + area.First[j + 1];
+      ZoRGBAHDR sum;
+      VisitSpans(i * area.StepY, (i + 1) * area.StepY, [&](ZoSpan row) {
+        const float rowWeight = row.Weight * area.Norm;
+        const std::uint8_t* line = source.Pixels + row.Index * sourceStride;
+        for (const ZoSpan* column = first; column != last; ++column) {
+          const ZoRGBAHDR c = pixels.Read(source, line + column->Index * sourceStep);
+          sum.Blue += c.Blue * column->Weight * rowWeight;
+          sum.Green += c.Green * column->Weight * rowWeight;
+          sum.Red += c.Red * column->Weight * rowWeight;
+          sum.Alpha += c.Alpha * column->Weight * rowWeight;
+        }
+      });
+      pixels.Write(target, to, sum);
+    }
+  }
+}
+
+void AreaSlice(ZoResizeArea& area) {
+  if (area.Bytes) {
+    AreaRows(area, ZoStandardPixels());
+  } else {
+    AreaRows(area, ZoAccessorPixels());
+  }
+}
+
+// Nearest samples or area weights over slices of the new block.
+bool Resample(ZoBitmap& bitmap, const ZoBitmap& source, std::int32_t width, std::int32_t height,
+              bool filtered) {
+  ZoBitmap block;
+  if (!CreateBlockLike(block, bitmap, width, height)) return false;
+  const std::int64_t stepX = source.Width * kFixedOne / width;
+  const bool weighted =
+      filtered && (bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA ||
+                   bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR);
+  // Nearest: one column index per target column. Area: the first-span indices, then at most
+  // one span per target column and one per source column.
+  const std::uint64_t tableBytes =
+      weighted ? (width + 1) * sizeof(std::int32_t) +
+                     (static_cast<std::uint64_t>(width) + source.Width) * sizeof(ZoSpan)
+               : width * sizeof(std::int32_t);
+  ZoScratchBlock tables(tableBytes);
+  if (tables.Bytes() == nullptr) return false;
+  auto* first = reinterpret_cast<std::int32_t*>(tables.Bytes());
+  ZoSpan* spans = weighted ? reinterpret_cast<ZoSpan*>(first + width + 1) : nullptr;
+  std::int32_t count = 0;
+  for (std::int32_t j = 0; j < width; ++j) {
+    if (!weighted) {
+      first[j] = static_cast<std::int32_t>((j * stepX) >> kFixedShift);
+      continue;
+    }
+    first[j] = count;
+    VisitSpans(j * stepX, (j + 1) * stepX, [&](ZoSpan span) { spans[count++] = span; });
+  }
+  if (weighted) first[width] = count;
+
+  auto areas = AllocateOperationAreas<ZoResizeArea>(
+      NumOperationAreas(NumOperationThreads(), height), &block, 0, 0, width, height);
+  if (!areas) return false;
+  ZoResizeArea& record = areas.First();
+  record.Source = &source;
+  record.StepY = source.Height * kFixedOne / height;
+  record.Bytes = IsStandardRgba(source) && SameLayout(source, bitmap);
+  if (weighted) {
+    const float sx = static_cast<float>(source.Width) / static_cast<float>(width);
+    const float sy = static_cast<float>(source.Height) / static_cast<float>(height);
+    record.Norm = (1.0f / sx) / sy;
+    record.Spans = spans;
+    record.First = first;
+    RunOperationAreas(areas, AreaSlice);
+  } else {
+    record.Columns = first;
+    RunOperationAreas(areas, NearestSlice);
+  }
+  ReplacePixelBlock(bitmap, block);
+  return true;
+}
+
+}  // namespace
+
+bool ZoBitmap::Resize(std::int32_t width, std::int32_t height, bool filtered) {
+  return ResizeFrom(width, height, filtered, *this);
+}
+
+bool ZoBitmap::ResizeFrom(std::int32_t width, std::int32_t height, bool filtered,
+                          const ZoBitmap& source) {
+  if (width < 0 || height < 0) return false;
+  if (width == Width && height == Height) {
+    if (&source != this) source.Copy(*this, 0, 0, 0, 0, width, height);
+    return true;
+  }
+  if (width == 0 || height == 0) {
+    ReplacePixelBlock(*this, nullptr, 0, 0);
+    return true;
+  }
+  if (IsCompressed() || source.IsCompressed() || !source.IsValid() || source.Width < 1 ||
+      source.Height < 1) {
+    return false;
+  }
+  // Sides that divide evenly are never smaller than the target's.
+  if (filtered && source.Width % width == 0 && source.Height % height == 0) {
+    return ExactShrink(*this, source, width, height);
+  }
+  return Resample(*this, source, width, height, filtered);
+}
+
+ZoBitmap::ZoBitmap(const ZoBitmap& rhs, std::int32_t width, std::int32_t height, bool filtered) {
+  if (!CopyLayout(*this, rhs)) return;
+  if (width < 0 || height < 0 || !rhs.IsValid()) {
+    Destroy();
+    return;
+  }
+  if (width != rhs.Width || height != rhs.Height) {
+    if (!ResizeFrom(width, height, filtered, rhs)) Destroy();
+    return;
+  }
+  const std::int64_t bytes = NumPixelBytes();
+  if (bytes >= 0) {
+    Pixels = static_cast<std::uint8_t*>(core_malloc(static_cast<std::uint64_t>(bytes), 16));
+  }
+  if (Pixels == nullptr) {
+    Destroy();
+    return;
+  }
+  std::memcpy(Pixels, rhs.Pixels, static_cast<std::size_t>(bytes));
+}
+
+}  // namespace picta

@@ -1,0 +1,141 @@
+// Histograms of brightness or luminance, their bar charts, and brightness equalisation.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include <picta/image/float_pixels.h>
+#include <picta/image/tone/lookup_table.h>
+#include <picta/image/operation_area.h>
+
+namespace picta {
+namespace {
+
+using ZoRGBA = ZoBitmap::ZoRGBA;
+using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
+
+constexpr std::int32_t kEqualiserBins = 16384;
+// Of the distance to the equalised luminance, the share that a pixel moves.
+constexpr float kEqualiserShare = 0.25f;
+// A bin holding this share of the samples fills its column of the chart.
+constexpr float kFullBar = 128.0f;
+
+float Limited01(float value) {
+  if (!(value > 0.0f)) return 0.0f;
+  return value < 1.0f ? value : 1.0f;
+}
+
+// Rows from the bottom that a bar of value x scale fills, at most limit; none for a negative
+// value or NaN.
+std::int32_t BarHeight(float value, float scale, std::int32_t limit) {
+  const float height = std::ceil(value * scale);
+  if (!(height > 0.0f)) return 0;
+  return height >= static_cast<float>(limit) ? limit : static_cast<std::int32_t>(height);
+}
+
+struct ZoEqualiseArea : ZoOperationArea {
+  std::int32_t TableSize = 0;
+  const float* Table = nullptr;
+};
+
+void EqualiseRows(ZoEqualiseArea& area) {
+  const std::int32_t last = area.TableSize - 1;
+  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
+    const float luminance = Luminance(c);
+    const auto index =
+        static_cast<std::int32_t>(std::round(static_cast<float>(last) * Limited01(luminance)));
+    c.ScaleToLuminance(kEqualiserShare * area.Table[index] +
+                       (1.0f - kEqualiserShare) * luminance);
+  });
+}
+
+}  // namespace
+
+bool ZoBitmap::Histogram(float* analysis, std::int32_t size, bool accurate,
+                         ZoColourAttribute attribute, std::int32_t areaX, std::int32_t areaY,
+                         std::int32_t areaWidth, std::int32_t areaHeight) {
+  if (!ClipArea(areaX, areaY, areaWidth, areaHeight)) return false;
+  if (attribute != ATTRIBUTE_BRIGHTNESS && attribute != ATTRIBUTE_LUMINANCE) return false;
+  if (IsCompressed()) return false;
+  // Without a bin or a sampled pixel there is no distribution.
+  if (analysis == nullptr || size < 1 || areaWidth < 1 || areaHeight < 1) return false;
+  std::unique_ptr<std::int64_t[]> counters = AllocateTable<std::int64_t>(size);
+  if (counters == nullptr) return false;
+
+  const std::int64_t step = accurate ? 1 : 4;
+  const bool luminance = attribute == ATTRIBUTE_LUMINANCE;
+  const bool hdr = PixelFormatDescriptor.Format == PIXEL_FORMAT_RGBA_HDR;
+  // The fast estimate serves whatever accurate says.
+  const float white = DefBrightness(ZoRGBAHDR(1.0f, 1.0f, 1.0f, 1.0f), true);
+  const float inverseRange = SpanScale(ExposureRange);
+  const float scale = static_cast<float>(size) - 0.01f;
+  std::int64_t samples = 0;
+  for (std::int64_t y = areaY; y < std::int64_t{areaY} + areaHeight; y += step) {
+    for (std::int64_t x = areaX; x < std::int64_t{areaX} + areaWidth; x += step) {
+      const std::uint8_t* address =
+          PixelAddress(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+      float u;
+      if (hdr) {
+        const ZoRGBAHDR c = ReadPixelHDR(address);
+        const float t = luminance ? Luminance(c) : DefBrightness(c, true) / white;
+        u = (t - ExposurePoint) * inverseRange + 0.5f;
+      } else {
+        const ZoRGBA c = ReadPixel(address);
+        u = luminance ? ByteLuminance(c) : DefBrightness(ZoRGBAHDR(c), true) / white;
+      }
+      ++counters[TableIndex(Limited01(u) * scale, size)];
+      ++samples;
+    }
+  }
+  const float share = 1.0f / static_cast<float>(samples);
+  for (std::int32_t i = 0; i < size; ++i) analysis[i] = static_cast<float>(counters[i]) * share;
+  return true;
+}
+
+bool ZoBitmap::FromHistogram(const float* values, std::int32_t count) {
+  if (IsCompressed() || (values == nullptr && count > 0)) return false;
+  // A failed resize would leave fewer columns than there are values.
+  if (!Resize(count, Height, false)) return false;
+  const float scale = static_cast<float>(Height) * kFullBar;
+  const ZoRGBA opaque(255, 255, 255, 255);
+  const ZoRGBA transparent(255, 255, 255, 0);
+  for (std::int32_t x = 0; x < Width; ++x) {
+    const std::int32_t filled = Height - BarHeight(values[x], scale, Height - 1);
+    for (std::int32_t y = 0; y < Height; ++y) Pixel(x, y, y >= filled ? opaque : transparent);
+  }
+  return true;
+}
+
+bool ZoBitmap::EqualiseBrightness(ZoColourAttribute, std::int32_t areaX, std::int32_t areaY,
+                                  std::int32_t areaWidth, std::int32_t areaHeight) {
+  if (!ClipArea(areaX, areaY, areaWidth, areaHeight)) return false;
+  const ZoPixelFormat format = PixelFormatDescriptor.Format;
+  if (format != PIXEL_FORMAT_RGBA && format != PIXEL_FORMAT_RGBA_HDR) return false;
+  auto areas = AllocateOperationAreas<ZoEqualiseArea>(
+      NumOperationAreas(NumOperationThreads(), areaHeight), this, areaX, areaY, areaWidth,
+      areaHeight);
+  // A bitmap without pixels has nothing to equalise.
+  if (Width < 1 || Height < 1) return true;
+  std::unique_ptr<float[]> table = AllocateTable(kEqualiserBins);
+  if (!areas || table == nullptr ||
+      !Histogram(table.get(), kEqualiserBins, true, ATTRIBUTE_LUMINANCE)) {
+    return false;
+  }
+
+  float sum = 0.0f;
+  for (std::int32_t j = 0; j < kEqualiserBins; ++j) table[j] = sum += table[j];
+  // The first bin's share is taken out and the rest rescaled to end at 1. When the first bin
+  // holds everything, nothing is left to spread and every entry is 0.
+  const float first = table[0];
+  const float spread = 1.0f - first;
+  const float rescale = spread > 0.0f ? 1.0f / spread : 0.0f;
+  for (std::int32_t j = 0; j < kEqualiserBins; ++j) table[j] = (table[j] - first) * rescale;
+
+  ZoEqualiseArea& record = areas.First();
+  record.TableSize = kEqualiserBins;
+  record.Table = table.get();
+  RunOperationAreas(areas, EqualiseRows);
+  return true;
+}
+
+}  // namespace picta

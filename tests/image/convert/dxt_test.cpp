@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/conversion_fixtures.h"
+#include <picta/image/bitmap.h>
+
+namespace picta::test {
+namespace {
+
+constexpr auto RGBA = ZoBitmap::PIXEL_FORMAT_RGBA;
+
+// Restores the process-wide thread limit however a test ends.
+class DxtTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ZoBitmap::MaxThreads(16, false); }
+};
+
+struct Error {
+  double colour;  // root mean square over red, green and blue
+  double alpha;   // root mean square
+};
+
+Error DecodedError(const ZoBitmap& original, const ZoBitmap& decoded) {
+  double colour = 0.0, alpha = 0.0;
+  for (std::int32_t y = 0; y < original.Height; ++y) {
+    for (std::int32_t x = 0; x < original.Width; ++x) {
+      const ZoRGBA a = original.Pixel(x, y), b = decoded.Pixel(x, y);
+      const auto square = [](int d) { return static_cast<double>(d * d); };
+      colour += square(a.Red - b.Red) + square(a.Green - b.Green) + square(a.Blue - b.Blue);
+      alpha += square(a.Alpha - b.Alpha);
+    }
+  }
+  const double n = static_cast<double>(original.Width) * original.Height;
+  return {std::sqrt(colour / (3 * n)), std::sqrt(alpha / n)};
+}
+
+struct RoundTrip {
+  ZoBitmap::ZoPixelFormat format;
+  ZoBitmap::ZoConversionQuality quality;
+  double colourLimit;
+  double alphaLimit;
+};
+
+TEST_F(DxtTest, RoundTripsStayCloseToTheSource) {
+  const RoundTrip cases[] = {
+      {ZoBitmap::PIXEL_FORMAT_DXT1, ZoBitmap::QUALITY_LOW, 4.5, 0.5},
+      {ZoBitmap::PIXEL_FORMAT_DXT1, ZoBitmap::QUALITY_MEDIUM, 3.5, 0.5},
+      {ZoBitmap::PIXEL_FORMAT_DXT1, ZoBitmap::QUALITY_HIGH, 3.5, 0.5},
+      {ZoBitmap::PIXEL_FORMAT_DXT3, ZoBitmap::QUALITY_MEDIUM, 3.5, 5.5},
+      {ZoBitmap::PIXEL_FORMAT_DXT5, ZoBitmap::QUALITY_LOW, 4.5, 1.0},
+      {ZoBitmap::PIXEL_FORMAT_DXT5, ZoBitmap::QUALITY_HIGH, 3.5, 1.0},
+  };
+  const ZoBitmap ramp = MakeGradient(64, 64);
+  // DXT1 makes every pixel below half opacity transparent black.
+  ZoBitmap opaque(ramp);
+  for (std::int32_t i = 0; i < 64 * 64; ++i) opaque.Pixels[i * 4 + 3] = 255;
+  for (const RoundTrip& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << c.format << ", quality " << c.quality);
+    const ZoBitmap& source = c.format == ZoBitmap::PIXEL_FORMAT_DXT1 ? opaque : ramp;
+    ZoBitmap bitmap(source);
+    ASSERT_TRUE(bitmap.Convert(c.quality, c.format));
+    EXPECT_EQ(bitmap.PixelFormatDescriptor.Format, c.format);
+    EXPECT_EQ(bitmap.NumPixelBytes(), c.format == ZoBitmap::PIXEL_FORMAT_DXT1 ? 2048 : 4096);
+    EXPECT_EQ(bitmap.UsesAlpha, &source == &ramp);
+    ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_HIGH, RGBA));
+    const Error error = DecodedError(source, bitmap);
+    EXPECT_LT(error.colour, c.colourLimit);
+    EXPECT_LT(error.alpha, c.alphaLimit);
+  }
+}
+
+TEST_F(DxtTest, DecodesBlocksInChannelOrder) {
+  ZoBitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_DXT1, -1, 4, 4));
+  // Colour 0 pure red (RGB 565), colour 1 pure blue, every index 1.
+  const std::uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x55, 0x55, 0x55, 0x55};
+  std::memcpy(bitmap.Pixels, block, sizeof block);
+  ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_HIGH, RGBA, 24));
+  for (std::int32_t i = 0; i < 16; ++i) {
+    EXPECT_EQ(bitmap.Pixel(i % 4, i / 4), ZoRGBA(0, 0, 255, 255));
+  }
+}
+
+TEST_F(DxtTest, OpaqueSourceReplacesTheRecord) {
+  ZoBitmap bitmap = MakeRgba(100, 100, [](std::int32_t x, std::int32_t y) {
+    return ZoRGBA(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0, 255);
+  });
+  bitmap.EXIFProperties().Orientation = 6;
+  bitmap.LoadedUsingAlpha = true;
+  bitmap.ExposurePoint = 2.0f;
+  ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_MEDIUM, ZoBitmap::PIXEL_FORMAT_DXT5));
+  EXPECT_EQ(bitmap.Width, 100);
+  EXPECT_EQ(bitmap.Height, 100);
+  EXPECT_EQ(bitmap.NumPixelBytes(), 10000);
+  EXPECT_EQ(bitmap.PixelFormatDescriptor.BitsPerPixel, 8);
+  EXPECT_FALSE(bitmap.UsesAlpha);
+  EXPECT_FALSE(bitmap.LoadedUsingAlpha);
+  EXPECT_EQ(bitmap.ExposurePoint, 0.5f);
+  EXPECT_EQ(bitmap.EXIFProperties().Orientation, 1);
+}
+
+TEST_F(DxtTest, TransparentPaletteEntriesKeepAlpha) {
+  ZoBitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA_PALETTISED, -1, 8, 8));
+  bitmap.Palette[0] = ZoRGBA(200, 100, 50, 255);
+  bitmap.Palette[1] = ZoRGBA(0, 0, 0, 0);
+  for (std::int32_t i = 0; i < 64; ++i) bitmap.Pixels[i] = static_cast<std::uint8_t>(i / 32);
+  ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_DXT3));
+  EXPECT_TRUE(bitmap.UsesAlpha);
+  ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_HIGH, RGBA));
+  const ZoRGBA colour = bitmap.Pixel(0, 0);
+  EXPECT_NEAR(colour.Red, 200, 4);
+  EXPECT_NEAR(colour.Green, 100, 4);
+  EXPECT_NEAR(colour.Blue, 50, 4);
+  EXPECT_EQ(colour.Alpha, 255);
+  EXPECT_EQ(bitmap.Pixel(7, 7).Alpha, 0);
+}
+
+TEST_F(DxtTest, HdrSourceIsToneMappedOnTheWay) {
+  ZoBitmap bitmap = MakeHdr(8, 8, [](std::int32_t, std::int32_t) {
+    return ZoRGBAHDR(4.0f, 4.0f, 4.0f, 1.0f);
+  });
+  bitmap.ExposurePoint = 4.0f;
+  bitmap.ExposureRange = 8.0f;
+  ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_DXT1));
+  ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_HIGH, RGBA));
+  const ZoRGBA grey = bitmap.Pixel(3, 3);
+  EXPECT_NEAR(grey.Red, 127, 2);
+  EXPECT_NEAR(grey.Green, 127, 2);
+}
+
+std::vector<std::uint8_t> CompressedWith(std::uint32_t threads, const ZoBitmap& source,
+                                          ZoBitmap::ZoPixelFormat format) {
+  ZoBitmap::MaxThreads(threads, false);
+  ZoBitmap bitmap(source);
+  EXPECT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_MEDIUM, format));
+  return BlockBytes(bitmap);
+}
+
+TEST_F(DxtTest, BlocksDoNotDependOnTheThreads) {
+  // 60 rows run on the calling thread, 64 and more in slices of whole block rows; 63 rows
+  // become 64.
+  for (std::int32_t height : {60, 63, 64, 68, 200}) {
+    SCOPED_TRACE(height);
+    const ZoBitmap source = MakeGradient(256, height);
+    for (auto format : {ZoBitmap::PIXEL_FORMAT_DXT1, ZoBitmap::PIXEL_FORMAT_DXT5}) {
+      const std::vector<std::uint8_t> one = CompressedWith(1, source, format);
+      EXPECT_EQ(CompressedWith(16, source, format), one);
+      EXPECT_EQ(CompressedWith(3, source, format), one);
+    }
+  }
+}
+
+TEST_F(DxtTest, ResizesToWholeBlocksFirst) {
+  ZoBitmap bitmap = MakeRgba(10, 6, [](std::int32_t x, std::int32_t) {
+    return ZoRGBA(static_cast<std::uint8_t>(x * 20), 80, 160, 255);
+  });
+  ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_LOW, ZoBitmap::PIXEL_FORMAT_DXT1));
+  EXPECT_EQ(bitmap.Width, 12);
+  EXPECT_EQ(bitmap.Height, 8);
+  EXPECT_EQ(bitmap.NumPixelBytes(), 48);
+  ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_HIGH, RGBA));
+  EXPECT_LT(bitmap.Pixel(0, 0).Red, bitmap.Pixel(11, 7).Red);
+  EXPECT_NEAR(bitmap.Pixel(5, 4).Blue, 160, 8);
+}
+
+TEST_F(DxtTest, DecodingWithoutAllBlocksIsRefused) {
+  ZoBitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_DXT1, -1, 8, 8));
+  bitmap.Width = 6;  // a block of 24 bytes cannot hold the two blocks of a row
+  EXPECT_FALSE(bitmap.Convert(ZoBitmap::QUALITY_HIGH, RGBA));
+  EXPECT_EQ(bitmap.PixelFormatDescriptor.Format, ZoBitmap::PIXEL_FORMAT_DXT1);
+}
+
+TEST(BitmapMove, TakesOverTheBlocksAndTheRecord) {
+  ZoBitmap source;
+  ASSERT_TRUE(source.Create(ZoBitmap::PIXEL_FORMAT_RGBA_PALETTISED, -1, 4, 2));
+  source.ExposureRange = 3.0f;
+  const std::uint8_t* pixels = source.Pixels;
+  const ZoRGBA* palette = source.Palette;
+  ZoBitmap target = MakeRgba(2, 2, [](std::int32_t, std::int32_t) { return ZoRGBA(); });
+  target = std::move(source);
+  EXPECT_EQ(target.Pixels, pixels);
+  EXPECT_EQ(target.Palette, palette);
+  EXPECT_EQ(target.Width, 4);
+  EXPECT_EQ(target.ExposureRange, 3.0f);
+  EXPECT_EQ(source.Pixels, nullptr);
+  EXPECT_EQ(source.Palette, nullptr);
+  EXPECT_EQ(source.Width, 0);
+}
+
+}  // namespace
+}  // namespace picta::test
