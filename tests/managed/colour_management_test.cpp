@@ -124,8 +124,9 @@ TEST_F(ColourManagementTest, AdobeRgbToAnSrgbDisplayConvertsAsLittleCmsSays) {
 
 TEST_F(ColourManagementTest, BitmapAndBitsAgree) {
   std::vector<std::uint32_t> pixels(6, 0x7B28C828u);  // A=123, R=40, G=200, B=40
-  std::vector<std::uint8_t> bits;
-  for (int i = 0; i < 6; ++i) bits.insert(bits.end(), kGreen.begin(), kGreen.end());
+  // Sized once: growing it by inserts trips a false -Wstringop-overflow in g++ 12 at -O3.
+  std::vector<std::uint8_t> bits(6 * kGreen.size());
+  for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = kGreen[i % kGreen.size()];
   ColourManagement cm;
   cm.BitmapToMonitorProfile(true, pixels, 3, 2, kAdobe);
   cm.BitsToMonitorProfile(true, bits, 3, 2, 12, kAdobe);
