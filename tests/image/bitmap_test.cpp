@@ -182,7 +182,8 @@ TEST(BitmapCopy, IsDeepAndIndependent) {
   ZoBitmap assigned;
   assigned = source;
   EXPECT_EQ(assigned.Pixels[4], 4);
-  assigned = assigned;
+  const ZoBitmap& itself = assigned;  // through a reference, as real self-assignment comes
+  assigned = itself;
   EXPECT_EQ(assigned.Pixels[4], 4);
   std::unique_ptr<ZoBitmap> clone(source.Clone());
   ASSERT_TRUE(clone && clone->IsValid());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <picta/image/exif_properties.h>
@@ -15,6 +16,9 @@ namespace {
 
 // An item over bytes that it owns.
 struct OwnedItem {
+  OwnedItem(std::uint32_t i, std::uint16_t t, std::vector<std::uint8_t> b)
+      : id(i), type(t), bytes(std::move(b)) {}
+
   std::uint32_t id;
   std::uint16_t type;
   std::vector<std::uint8_t> bytes;

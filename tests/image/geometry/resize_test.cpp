@@ -16,7 +16,6 @@ using ZoRGBA = ZoBitmap::ZoRGBA;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
 const Layout kRgba32 = kLayouts[0];
-const Layout kHdr128 = kLayouts[1];
 const Layout kAbgr32 = kLayouts[4];
 const Layout kPalettised = kLayouts[6];
 
@@ -171,8 +170,11 @@ TEST(Resize, EveryPathGivesTheSameBytesWithOneAndSixteenThreads) {
 }
 
 TEST(Resize, StandardLayoutGivesWhatTheGeneralPathGives) {
-  for (const auto& [width, height, filtered] :
+  for (const auto& size :
        {std::tuple{74, 82, true}, {12, 13, true}, {37 * 2 + 1, 20, false}, {1, 41, true}}) {
+    // Plain variables: clang 14 cannot capture structured bindings.
+    const int width = std::get<0>(size), height = std::get<1>(size);
+    const bool filtered = std::get<2>(size);
     EXPECT_TRUE(test::FastPathMatchesAccessors(
         37, 41, [&](ZoBitmap& b) { return b.Resize(width, height, filtered); }))
         << width << " x " << height;
