@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <picta/core/lockable_queue.h>
+#include "core/allocation_probe.h"
 
 namespace {
 
@@ -43,6 +49,79 @@ TEST(Conversion, PooledResultSurvives250FurtherConversions) {
   EXPECT_STREQ(kept, "kept text");
   // Narrow conversions do not count against the wide pool.
   EXPECT_EQ(std::u16string(kept_wide), u"wide kept");
+}
+
+const void* PooledNarrow() { return basalt::ToNarrow(u"pooled", true); }
+const void* PooledWide() { return basalt::ToWide("pooled", true); }
+
+// Brings both pools to their bound, so that every later conversion trims exactly one.
+void FillPools() {
+  for (int i = 0; i < 251; ++i) {
+    PooledNarrow();
+    PooledWide();
+  }
+}
+
+// Each conversion frees exactly the result made 251 conversions before it in its direction,
+// however many the other direction makes in between.
+TEST(Conversion, The251stFurtherConversionFreesTheOldestAndNothingNewer) {
+  const struct {
+    const char* name;
+    std::function<const void*()> convert;
+    std::function<const void*()> other;
+  } directions[] = {{"narrow", PooledNarrow, PooledWide}, {"wide", PooledWide, PooledNarrow}};
+  for (const auto& direction : directions) {
+    SCOPED_TRACE(direction.name);
+    FillPools();
+    std::vector<const void*> results;
+    results.reserve(300);
+    picta::test::AllocationProbe probe;
+    for (std::size_t i = 0; i < 300; ++i) {
+      direction.other();
+      probe.Clear();
+      results.push_back(direction.convert());
+      ASSERT_TRUE(probe.Complete());
+      // Results still pooled are all alive, so their addresses are distinct.
+      for (std::size_t back = 1; back <= 251 && back <= i; ++back) {
+        ASSERT_EQ(probe.WasFreed(results[i - back]), back == 251)
+            << "conversion " << i << ", result " << back << " conversions back";
+      }
+    }
+  }
+}
+
+// A push that runs out of memory must neither leak its result nor leave the pool locked for
+// every other thread.
+TEST(Conversion, AFailedPushFreesItsResultAndReleasesThePool) {
+  FillPools();
+  bool threw = false;
+  {
+    picta::test::AllocationProbe probe;
+    // The queue allocates now and then as it moves along; every attempt lets the conversion
+    // itself succeed and fails whatever the push asks for.
+    for (int attempt = 0; attempt < 4000 && !threw; ++attempt) {
+      probe.Clear();
+      delete[] basalt::ToNarrow(u"pooled", false);
+      const auto ownAllocations = static_cast<long>(probe.Allocations());
+      probe.Clear();
+      probe.FailAfter(ownAllocations);
+      try {
+        PooledNarrow();
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      probe.FailAfter(-1);
+    }
+    ASSERT_TRUE(threw) << "no push needed memory";
+    EXPECT_EQ(probe.Outstanding(), 0u) << "the result that never reached the pool is freed";
+  }
+  // A held lock would block this thread for good; it is left behind rather than joined.
+  const auto done = std::make_shared<std::promise<bool>>();
+  std::future<bool> converted = done->get_future();
+  std::thread([done] { done->set_value(PooledNarrow() != nullptr); }).detach();
+  ASSERT_EQ(converted.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "another thread's conversion is blocked";
+  EXPECT_TRUE(converted.get());
 }
 
 // Other threads' pooled conversions may free a pooled result at any time, so concurrent

@@ -1,10 +1,14 @@
 #include <picta/core/core_allocator.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -21,15 +25,31 @@ TEST(CoreAllocator, ZeroBytesGiveAValidBlock) {
   core_free(nullptr);
 }
 
+// Large alignments are asked for by the file copy (16384); an alignment that is no power of
+// two is rounded up to the next one.
 TEST(CoreAllocator, HonoursAlignment) {
-  for (std::uint32_t alignment : {1u, 8u, 16u, 64u, 4096u}) {
-    void* block = core_malloc(100, alignment);
-    ASSERT_NE(block, nullptr);
-    const auto address = reinterpret_cast<std::uintptr_t>(block);
-    EXPECT_EQ(address % (alignment < 16 ? 16 : alignment), 0u) << alignment;
-    std::memset(block, 0xAB, 100);
-    core_free(block);
+  const struct {
+    std::uint32_t asked;
+    std::uint64_t multiple;
+  } cases[] = {{0, 16},       {1, 16},       {8, 16},         {16, 16},         {24, 32},
+               {64, 64},      {4096, 4096},  {8192, 8192},    {16384, 16384},   {65536, 65536},
+               {1u << 20, 1u << 20}};
+  const std::uint64_t before = core_footprint();
+  picta::test::RecordingDebugger sink;
+  for (const auto& c : cases) {
+    // Several blocks at once, so that one lucky address proves nothing.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4; ++i) {
+      void* block = core_malloc(100 + i, c.asked);
+      ASSERT_NE(block, nullptr) << c.asked;
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % c.multiple, 0u) << c.asked;
+      std::memset(block, 0xAB, 100 + i);
+      blocks.push_back(block);
+    }
+    for (void* block : blocks) core_free(block);
   }
+  EXPECT_EQ(core_footprint(), before);
+  EXPECT_TRUE(sink.Reports().empty());
 }
 
 TEST(CoreAllocator, FootprintFollowsBlocks) {
@@ -55,7 +75,22 @@ TEST(CoreAllocator, LargestRequestFailsWithCriticalReport) {
             std::string::npos);
 }
 
+// The address space the process holds now, the block and some room; 0 where it is unknown.
+std::uint64_t AddressSpaceNeededFor(std::uint64_t bytes) {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  if (!(statm >> pages)) return 0;
+  return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + bytes + (64u << 20);
+}
+
 TEST(CoreAllocator, JustBelowTheLimitIsGranted) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+  const std::uint64_t needed = AddressSpaceNeededFor(kCoreLargestRequest);
+  if (limit.rlim_cur != RLIM_INFINITY && (needed == 0 || limit.rlim_cur < needed)) {
+    GTEST_SKIP() << "RLIMIT_AS allows " << limit.rlim_cur << " bytes of address space; a block of "
+                 << kCoreLargestRequest - 1 << " bytes needs about " << needed;
+  }
   picta::test::RecordingDebugger sink;
   auto* block = static_cast<unsigned char*>(core_malloc(kCoreLargestRequest - 1, 16));
   ASSERT_NE(block, nullptr);

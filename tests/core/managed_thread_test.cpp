@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -58,17 +59,21 @@ std::int32_t WaitForRelease(void* data) {
   return 0;
 }
 
-// Takes ten seconds: the destructor's patience is part of what is tested.
+// Takes ten seconds: the destructor's patience is part of what is tested. Only a lower bound
+// is checked, which a slow machine cannot break.
 TEST(ManagedSingleShotThread, AnUnresponsiveThreadIsReportedAndThenWaitedFor) {
   picta::test::RecordingDebugger debugger;
   ZoEvent release;
   auto thread = std::make_unique<ZoManagedSingleShotThread>(WaitForRelease, &release);
   std::atomic<bool> destroyed{false};
+  const auto start = std::chrono::steady_clock::now();
   std::thread destroyer([&] {
     thread.reset();
     destroyed = true;
   });
   while (debugger.Reports().empty()) picta::os::SleepMilliseconds(50);
+  const auto reportedAfter = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(reportedAfter, std::chrono::milliseconds(10000)) << "reported before its patience ran out";
   EXPECT_FALSE(destroyed);
   release.Set();
   destroyer.join();

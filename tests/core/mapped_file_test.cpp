@@ -145,6 +145,27 @@ TEST(MemoryMappedFile, OpenKeepsTheNameUnresolvedAndRefusesWhatItCannotRead) {
   EXPECT_TRUE(file.Open(path.c_str(), 1, false));
 }
 
+// A file of 4 GiB or more cannot be held in one block: it is refused before any allocation,
+// so no size is cut to 32 bits and nothing is reported. Sparse files cost no disk space.
+TEST(MemoryMappedFile, RefusesAFileOf4GiBOrMore) {
+  picta::test::ScratchFolder scratch;
+  ASSERT_TRUE(scratch.Made());
+  for (const std::uint64_t size : {std::uint64_t{1} << 32, (std::uint64_t{1} << 32) + 10}) {
+    SCOPED_TRACE(size);
+    const std::string path = scratch.Write("huge.bin", "");
+    if (truncate(path.c_str(), static_cast<off_t>(size)) != 0) {
+      GTEST_SKIP() << "the temporary folder holds no file of " << size << " bytes";
+    }
+    picta::test::RecordingDebugger sink;
+    basalt::ZoMemoryMappedFile file(basalt::WideCopy(path).c_str());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Size(), 0u);
+    char out = 0;
+    EXPECT_FALSE(file.Read(&out, 1));
+    EXPECT_TRUE(sink.Reports().empty()) << "no block was asked for";
+  }
+}
+
 TEST(StorageMappedFile, MissingFileIsClosedWithSizeZero) {
   picta::test::ScratchFolder scratch;
   ASSERT_TRUE(scratch.Made());

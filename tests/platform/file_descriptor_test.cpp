@@ -16,12 +16,17 @@ namespace {
 class Pipe : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(pipe(ends_), 0); }
+  // An end is closed once: a second close could hit a descriptor another thread just opened.
   void TearDown() override {
-    close(ends_[0]);
-    close(ends_[1]);
+    if (ends_[0] >= 0) close(ends_[0]);
+    CloseWriteEnd();
   }
   int ReadEnd() const { return ends_[0]; }
   int WriteEnd() const { return ends_[1]; }
+  void CloseWriteEnd() {
+    if (ends_[1] >= 0) close(ends_[1]);
+    ends_[1] = -1;
+  }
 
  private:
   int ends_[2] = {-1, -1};
@@ -34,7 +39,7 @@ TEST_F(Pipe, ReadGathersShortCountsUntilAllHaveArrived) {
       ASSERT_EQ(write(WriteEnd(), piece, std::char_traits<char>::length(piece)),
                 static_cast<ssize_t>(std::char_traits<char>::length(piece)));
     }
-    close(WriteEnd());
+    CloseWriteEnd();
   });
   char out[8] = {};
   const picta::os::Transfer transfer = picta::os::ReadDescriptor(ReadEnd(), out, 8);
@@ -47,6 +52,7 @@ TEST_F(Pipe, ReadGathersShortCountsUntilAllHaveArrived) {
 std::atomic<int> g_signals{0};
 
 TEST_F(Pipe, ReadContinuesAfterAnInterruption) {
+  g_signals = 0;
   struct sigaction action {};
   action.sa_handler = [](int) { g_signals.fetch_add(1); };
   sigemptyset(&action.sa_mask);
@@ -75,7 +81,7 @@ TEST_F(Pipe, FailuresAreToldApartFromTheEnd) {
   char out[4];
   EXPECT_TRUE(picta::os::ReadDescriptor(-1, out, 4).Failed);
   EXPECT_TRUE(picta::os::WriteDescriptor(ReadEnd(), "x", 1).Failed);
-  close(WriteEnd());
+  CloseWriteEnd();
   const picta::os::Transfer atEnd = picta::os::ReadDescriptor(ReadEnd(), out, 4);
   EXPECT_FALSE(atEnd.Failed);
   EXPECT_EQ(atEnd.Bytes, 0u);

@@ -1,7 +1,7 @@
 #include <picta/core/conversion.h>
 
 #include <algorithm>
-#include <cstring>
+#include <memory>
 
 #include <picta/core/lockable_queue.h>
 #include <picta/platform/os/code_page.h>
@@ -23,21 +23,33 @@ ConversionPool<T>& Pool() {
   return pool;
 }
 
+// Holds a pool's lock for one scope, so that a throwing push cannot leave it held.
+class PoolLock {
+ public:
+  explicit PoolLock(ZoLockMechanism& lock) : lock_(lock) { lock_.Lock(true); }
+  ~PoolLock() { lock_.Unlock(); }
+  PoolLock(const PoolLock&) = delete;
+  PoolLock& operator=(const PoolLock&) = delete;
+
+ private:
+  ZoLockMechanism& lock_;
+};
+
+// The result stays owned here until the pool holds it: a failed push frees it.
 template <class T>
-T* Pooled(T* result, bool pooled) {
-  if (!pooled) return result;
+T* Pooled(std::unique_ptr<T[]> result, bool pooled) {
+  if (!pooled) return result.release();
   ConversionPool<T>& pool = Pool<T>();
   pool.TrimTo(kPoolKeeps);
-  pool.Lock(true);
-  pool.push(result);
-  pool.Unlock();
-  return result;
+  const PoolLock lock(pool);
+  pool.push(result.get());
+  return result.release();
 }
 
 template <class T>
-T* Copy(const std::basic_string<T>& text) {
-  T* block = new T[text.size() + 1];
-  std::copy(text.begin(), text.end(), block);
+std::unique_ptr<T[]> Copy(const std::basic_string<T>& text) {
+  auto block = std::make_unique_for_overwrite<T[]>(text.size() + 1);
+  std::copy(text.begin(), text.end(), block.get());
   block[text.size()] = T{};
   return block;
 }

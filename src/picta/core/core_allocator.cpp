@@ -17,14 +17,12 @@ struct BlockHeader {
 
 static_assert(sizeof(BlockHeader) == 16);
 constexpr std::uint64_t kMinimumAlignment = 16;
-constexpr std::uint64_t kLargestAlignment = 4096;
 
 std::uint64_t g_footprint = 0;
 
 std::uint64_t EffectiveAlignment(std::uint32_t asked) {
-  std::uint64_t a = std::bit_ceil(std::uint64_t{asked});
-  if (a < kMinimumAlignment) a = kMinimumAlignment;
-  return a > kLargestAlignment ? kLargestAlignment : a;
+  const std::uint64_t a = std::bit_ceil(std::uint64_t{asked});
+  return a < kMinimumAlignment ? kMinimumAlignment : a;
 }
 
 // malloc gives 16-byte alignment, so the header plus the padding to the asked alignment never

@@ -8,7 +8,8 @@
 // Requests of this many bytes or more fail, as they would in a 32-bit address space.
 inline constexpr std::uint64_t kCoreLargestRequest = 4294967232ull;
 
-// A block of at least size bytes aligned to at least max(alignment, 16), or null after a
+// A block of at least size bytes whose address is a multiple of max(alignment, 16), an
+// alignment that is no power of two being rounded up to the next one; or null after a
 // Critical Error report. Never throws.
 void* core_malloc(std::uint64_t size, std::uint32_t alignment);
 

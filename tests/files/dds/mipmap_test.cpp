@@ -124,9 +124,14 @@ TEST(Mipmap, IndicesOutsideTheChainGiveNone) {
   chain.DestroyChildren();
   EXPECT_EQ(chain.NumBitmaps(), 0);
   ASSERT_TRUE(chain.Create(0, ZoBitmap::PIXEL_FORMAT_RGBA, 32, 4, 4, D, D, D, D));
+  ASSERT_EQ(chain.NumBitmaps(), 3);
   EXPECT_EQ(chain.Bitmap(-1), nullptr);
   EXPECT_EQ(chain.Bitmap(3), nullptr);
-  EXPECT_EQ(chain.Bitmap(2), chain.Bitmap(2));
+  // The last index still names a level: the 1 x 1 one.
+  ASSERT_NE(chain.Bitmap(2), nullptr);
+  EXPECT_EQ(chain.Bitmap(2)->Width, 1);
+  EXPECT_EQ(chain.Bitmap(2)->Height, 1);
+  EXPECT_EQ(chain.Bitmap(), chain.Bitmap(0));
   chain.DestroyChildren();
   EXPECT_EQ(chain.NumBitmaps(), 1);
 }

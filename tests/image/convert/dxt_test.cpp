@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <squish.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,69 @@ std::vector<std::uint8_t> CompressedWith(std::uint32_t threads, const ZoBitmap& 
   ZoBitmap bitmap(source);
   EXPECT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_MEDIUM, format));
   return BlockBytes(bitmap);
+}
+
+// Noisy colours with some structure, on which every fit and metric gives other blocks.
+ZoBitmap NoisyColours(std::int32_t width, std::int32_t height) {
+  std::mt19937 random(7);
+  return MakeRgba(width, height, [&](std::int32_t x, std::int32_t y) {
+    const auto noise = [&](int base) { return static_cast<std::uint8_t>((base + random() % 96) & 0xFF); };
+    return ZoRGBA(noise(x * 9), noise(y * 7), noise((x + y) * 5), noise(160));
+  });
+}
+
+// squish called directly on the bitmap's colours, in its own byte order.
+std::vector<std::uint8_t> SquishBlocks(const ZoBitmap& source, int flags, float* metric) {
+  std::vector<std::uint8_t> rgba;
+  for (std::int32_t y = 0; y < source.Height; ++y) {
+    for (std::int32_t x = 0; x < source.Width; ++x) {
+      const ZoRGBA c = source.Pixel(x, y);
+      rgba.insert(rgba.end(), {c.Red, c.Green, c.Blue, c.Alpha});
+    }
+  }
+  std::vector<std::uint8_t> blocks(static_cast<std::size_t>(
+      squish::GetStorageRequirements(source.Width, source.Height, flags)));
+  squish::CompressImage(rgba.data(), source.Width, source.Height, blocks.data(), flags, metric);
+  return blocks;
+}
+
+// Low, medium and high quality are range fit, cluster fit and iterative cluster fit, always
+// with the perceptual weights; the blocks must be squish's own for those flags.
+TEST_F(DxtTest, EachQualityIsTheFitItStandsFor) {
+  const struct {
+    ZoBitmap::ZoConversionQuality quality;
+    int fit;
+  } qualities[] = {{ZoBitmap::QUALITY_LOW, squish::kColourRangeFit},
+                   {ZoBitmap::QUALITY_MEDIUM, squish::kColourClusterFit},
+                   {ZoBitmap::QUALITY_HIGH, squish::kColourIterativeClusterFit}};
+  const struct {
+    ZoBitmap::ZoPixelFormat format;
+    int method;
+  } formats[] = {{ZoBitmap::PIXEL_FORMAT_DXT1, squish::kDxt1},
+                 {ZoBitmap::PIXEL_FORMAT_DXT3, squish::kDxt3},
+                 {ZoBitmap::PIXEL_FORMAT_DXT5, squish::kDxt5}};
+  float perceptual[3] = {0.2126f, 0.7152f, 0.0722f};
+  // Below 64 rows in one piece, from 64 rows on in slices.
+  for (const std::int32_t height : {12, 64}) {
+    const ZoBitmap source = NoisyColours(20, height);
+    for (const auto& [format, method] : formats) {
+      std::vector<std::vector<std::uint8_t>> seen;
+      for (const auto& [quality, fit] : qualities) {
+        SCOPED_TRACE(testing::Message() << height << " rows, format " << format << ", quality "
+                                        << quality);
+        const std::vector<std::uint8_t> expected = SquishBlocks(source, method | fit, perceptual);
+        // The image must tell the fits and the metrics apart, or this proves nothing.
+        for (const auto& other : seen) ASSERT_NE(expected, other);
+        ASSERT_NE(expected, SquishBlocks(source, method | fit, nullptr));
+        seen.push_back(expected);
+
+        ZoBitmap bitmap(source);
+        ASSERT_TRUE(bitmap.Convert(quality, format));
+        ASSERT_EQ(bitmap.NumPixelBytes(), static_cast<std::int64_t>(expected.size()));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bitmap.Pixels));
+      }
+    }
+  }
 }
 
 TEST_F(DxtTest, BlocksDoNotDependOnTheThreads) {

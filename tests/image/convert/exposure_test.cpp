@@ -190,6 +190,81 @@ TEST(Expose, BrighterInputStaysBrighter) {
   }
 }
 
+// Red, green and blue of a 3 x 2 colour image; its alphas are 1, 0.5, 0.25, 1, 0.75, 0. The
+// darkest pixel is black, so that its normalised luminance is exactly 0 and stays out of the
+// photoreceptor's log average: one that rounding left just above 0 would swing the contrast.
+const ZoRGBAHDR kToneSource[6] = {{0.2f, 0.5f, 1.0f, 1.0f},  {2.0f, 1.0f, 0.3f, 0.5f},
+                                  {0.0f, 0.0f, 0.0f, 0.25f}, {4.0f, 3.0f, 2.5f, 1.0f},
+                                  {0.7f, 0.2f, 0.9f, 0.75f},  {1.2f, 1.5f, 0.6f, 0.0f}};
+
+// The photoreceptor and non-linear-mask results for that image, worked out in double
+// precision from the models' formulas (statistics, contrast, adaptation, the final
+// normalisation), independently of this code.
+TEST(Expose, ToneMappingMethodsGiveTheModelsResults) {
+  const struct {
+    ZoBitmap::ZoExposureMethod method;
+    float p0;
+    float rgb[6][3];
+  } cases[] = {
+      {ZoBitmap::EXPOSURE_PHOTORECEPTOR_PHYSIOLOGY, -0.5f,
+       {{0.06593471, 0.1871723, 0.3938203},
+        {0.6005226, 0.3631252, 0.1237788},
+        {0, 0, 0},
+        {1.092724, 0.972758, 0.8970744},
+        {0.2246586, 0.07628306, 0.3567575},
+        {0.3751905, 0.528838, 0.2426006}}},
+      {ZoBitmap::EXPOSURE_PHOTORECEPTOR_PHYSIOLOGY, 0.0f,
+       {{0.1416828, 0.3500976, 0.6033873},
+        {0.7791234, 0.5717183, 0.2483455},
+        {0, 0, 0},
+        {1.03876, 0.9891613, 0.9541512},
+        {0.4040302, 0.1618635, 0.5649284},
+        {0.5843728, 0.7246192, 0.4284005}}},
+      {ZoBitmap::EXPOSURE_PHOTORECEPTOR_PHYSIOLOGY, 0.5f,
+       {{0.1704848, 0.4306831, 0.7051077},
+        {0.7999295, 0.6537726, 0.3325461},
+        {0, 0, 0},
+        {1.006347, 0.9986238, 0.990438},
+        {0.4540258, 0.2128194, 0.669396},
+        {0.6281407, 0.7902134, 0.5341343}}},
+      {ZoBitmap::EXPOSURE_NON_LINEAR_MASK, -0.5f,
+       {{0.1134152, 0.2320722, 0.3988862},
+        {0.6419278, 0.3398105, 0.1125644},
+        {0, 0, 0},
+        {1.345993, 0.8960921, 0.6924262},
+        {0.3048016, 0.1154305, 0.3703506},
+        {0.3947605, 0.4863679, 0.2064465}}},
+      {ZoBitmap::EXPOSURE_NON_LINEAR_MASK, 0.0f,
+       {{0.1825228, 0.3193712, 0.4876431},
+        {0.6657847, 0.3713856, 0.1347377},
+        {0, 0, 0},
+        {1.522278, 0.8562814, 0.5946398},
+        {0.398173, 0.1875957, 0.4630632},
+        {0.4192637, 0.50962, 0.2286658}}},
+      {ZoBitmap::EXPOSURE_NON_LINEAR_MASK, 0.5f,
+       {{0.2647224, 0.4098784, 0.5705345},
+        {0.688457, 0.4029366, 0.1589092},
+        {0, 0, 0},
+        {1.811696, 0.8029811, 0.479454},
+        {0.4898052, 0.2733312, 0.5506102},
+        {0.4435539, 0.5323705, 0.2516046}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "method " << c.method << ", p0 " << c.p0);
+    ZoBitmap hdr = MakeHdr(3, 2, [](std::int32_t x, std::int32_t y) { return kToneSource[y * 3 + x]; });
+    ASSERT_TRUE(hdr.Expose(c.method, c.p0, 0.0f, 0.0f, 0.0f, false,
+                           ZoBitmap::PIXEL_FORMAT_UNKNOWN, 128, 2, 1, 0, 3));
+    for (std::int32_t i = 0; i < 6; ++i) {
+      const ZoRGBAHDR got = hdr.PixelHDR(i % 3, i / 3);
+      const float* want = c.rgb[i];
+      EXPECT_NEAR(got.Red, want[0], 1e-5f + 1e-4f * want[0]) << "pixel " << i;
+      EXPECT_NEAR(got.Green, want[1], 1e-5f + 1e-4f * want[1]) << "pixel " << i;
+      EXPECT_NEAR(got.Blue, want[2], 1e-5f + 1e-4f * want[2]) << "pixel " << i;
+      EXPECT_EQ(got.Alpha, kToneSource[i].Alpha) << "pixel " << i;
+    }
+  }
+}
+
 TEST(Expose, KeepsTheToneMappingWhenTheConversionFails) {
   ZoBitmap hdr = Greys({0.5f, 4.5f});
   EXPECT_FALSE(hdr.Expose(ZoBitmap::EXPOSURE_NORMALISE, 0.0f, 0.0f, 0.0f, 0.0f, false,

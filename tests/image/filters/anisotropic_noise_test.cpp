@@ -1,3 +1,5 @@
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -5,6 +7,7 @@
 #include <thread>
 
 #include <picta/image/bitmap.h>
+#include <picta/platform/os/processors.h>
 #include "support/test_bitmaps.h"
 
 namespace picta {
@@ -24,15 +27,16 @@ bool Reduce(ZoBitmap& bitmap, std::int32_t passes, std::int32_t x = -1, std::int
 }
 
 // Grey 128 with noise of +-30 in each channel and random alpha.
-ZoBitmap NoisyGrey(ZoBitmap::ZoPixelFormat format, std::int32_t bits) {
+ZoBitmap NoisyGrey(ZoBitmap::ZoPixelFormat format, std::int32_t bits, std::int32_t width = 20,
+                   std::int32_t height = 14) {
   ZoBitmap bitmap;
   EXPECT_TRUE(format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR
-                  ? bitmap.Create(format, bits, 20, 14, 2, 1, 0, 3)
-                  : bitmap.Create(format, bits, 20, 14));
+                  ? bitmap.Create(format, bits, width, height, 2, 1, 0, 3)
+                  : bitmap.Create(format, bits, width, height));
   std::mt19937 random(3);
   const auto noisy = [&random] { return static_cast<std::uint8_t>(98 + random() % 61); };
-  for (std::int32_t y = 0; y < 14; ++y) {
-    for (std::int32_t x = 0; x < 20; ++x) {
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
       bitmap.Pixel(x, y, ZoRGBA(noisy(), noisy(), noisy(), static_cast<std::uint8_t>(random())));
     }
   }
@@ -91,13 +95,56 @@ TEST(AnisotropicNoiseTest, APassLowersTheNoiseAndLeavesAFlatAreaFlat) {
   EXPECT_TRUE(SamePixels(flat, flatSource));
 }
 
-TEST(AnisotropicNoiseTest, ResultsDependNeitherOnTheThreadLimitNorOnTheSampleType) {
-  const ZoBitmap bytes = SameWithOneAndSixteenThreads(NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA, 32),
-                                                      [](ZoBitmap& b) { return Reduce(b, 1); });
-  ZoBitmap floats = NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 128);
+// Confines the calling thread, and the threads it starts, to the first processor it may run
+// on; the old set comes back at the end of the scope.
+class OneProcessor {
+ public:
+  OneProcessor() {
+    if (sched_getaffinity(0, sizeof saved_, &saved_) != 0) return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (!CPU_ISSET(cpu, &saved_)) continue;
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      confined_ = sched_setaffinity(0, sizeof one, &one) == 0;
+      return;
+    }
+  }
+  ~OneProcessor() {
+    if (confined_) sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+  bool Confined() const { return confined_; }
+
+ private:
+  cpu_set_t saved_{};
+  bool confined_ = false;
+};
+
+// The smoothing threads are as many as the processors the caller may run on (MaxThreads does
+// not limit them), so that is what is varied. The bitmap spans three of the engine's tiles,
+// so that several threads share the work.
+TEST(AnisotropicNoiseTest, ResultsDependNeitherOnTheProcessorCountNorOnTheSampleType) {
+  if (os::AvailableProcessors() < 2) GTEST_SKIP() << "this process may run on one processor only";
+  const ZoBitmap source = NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 1030, 12);
+  ZoBitmap confined(source);
+  {
+    const OneProcessor one;
+    ASSERT_TRUE(one.Confined());
+    ASSERT_EQ(os::AvailableProcessors(), 1u);
+    ASSERT_TRUE(Reduce(confined, 1));
+  }
+  ASSERT_GE(os::AvailableProcessors(), 2u);
+  const ZoBitmap bytes = SameWithOneAndSixteenThreads(source, [](ZoBitmap& b) { return Reduce(b, 1); });
+  EXPECT_TRUE(SamePixels(bytes, confined));
+
+  ZoBitmap floats = NoisyGrey(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 128, 1030, 12);
   ASSERT_TRUE(Reduce(floats, 1));
-  for (std::int32_t y = 0; y < 14; ++y) {
-    for (std::int32_t x = 0; x < 20; ++x) EXPECT_EQ(floats.Pixel(x, y), bytes.Pixel(x, y));
+  for (std::int32_t y = 0; y < floats.Height; ++y) {
+    for (std::int32_t x = 0; x < floats.Width; ++x) {
+      ASSERT_EQ(floats.Pixel(x, y), bytes.Pixel(x, y)) << x << ", " << y;
+    }
   }
 }
 

@@ -153,24 +153,43 @@ TEST(SmoothTest, ACancelledBitmapStaysAsItWasUntilReset) {
   EXPECT_FALSE(SamePixels(bitmap, source));
 }
 
+// A cancel from another thread, timed from what a whole run takes, must stop the work part-way
+// with every row either smoothed or as it was. The timing only steers the attempts: one that
+// lands before the first row or after the last is retried earlier or later, and the test
+// fails only when no attempt at all stops part-way.
 TEST(SmoothTest, CancellingPartWayLeavesEveryRowOldOrNew) {
-  const ZoBitmap source = PatternBitmap(kRgba32, 48, 48);
+  constexpr std::int32_t kSize = 256;
+  const ZoBitmap source = PatternBitmap(kRgba32, kSize, kSize);
   ZoBitmap smoothed(source);
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(smoothed.Smooth(6.0f, 0.0f));
-  ZoBitmap bitmap(source);
-  std::thread canceller([&bitmap] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    bitmap.Cancelled = true;
-  });
-  EXPECT_TRUE(bitmap.Smooth(6.0f, 0.0f));
-  canceller.join();
+  auto delay = (std::chrono::steady_clock::now() - start) / 2;
   const auto row = [](const ZoBitmap& b, std::int32_t y) { return b.PixelAddress(0, y); };
-  const std::size_t rowBytes = 48 * 4;
-  for (std::int32_t y = 0; y < 48; ++y) {
-    EXPECT_TRUE(std::memcmp(row(bitmap, y), row(smoothed, y), rowBytes) == 0 ||
-                std::memcmp(row(bitmap, y), row(source, y), rowBytes) == 0)
-        << "row " << y;
+  const std::size_t rowBytes = kSize * 4;
+  bool stoppedPartWay = false;
+  for (int attempt = 0; attempt < 16 && !stoppedPartWay; ++attempt) {
+    ZoBitmap bitmap(source);
+    std::thread canceller([&bitmap, delay] {
+      std::this_thread::sleep_for(delay);
+      bitmap.Cancelled = true;
+    });
+    EXPECT_TRUE(bitmap.Smooth(6.0f, 0.0f));
+    canceller.join();
+    std::int32_t newRows = 0, oldRows = 0;
+    for (std::int32_t y = 0; y < kSize; ++y) {
+      if (std::memcmp(row(bitmap, y), row(smoothed, y), rowBytes) == 0) {
+        ++newRows;
+      } else if (std::memcmp(row(bitmap, y), row(source, y), rowBytes) == 0) {
+        ++oldRows;
+      } else {
+        ADD_FAILURE() << "row " << y << " is neither old nor new";
+      }
+    }
+    stoppedPartWay = newRows > 0 && oldRows > 0;
+    if (newRows == 0) delay = delay * 3 / 2;
+    if (oldRows == 0) delay = delay / 2;
   }
+  EXPECT_TRUE(stoppedPartWay) << "no cancel stopped the smoothing part-way";
 }
 
 TEST(SmoothTest, RefusalsLeaveTheBitmapAsItWas) {
