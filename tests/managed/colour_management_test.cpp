@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <picta/platform/clr/bitmap.h>
 #include <picta/platform/icm/settings.h>
 #include "support/scratch_folder.h"
 
@@ -122,20 +123,26 @@ TEST_F(ColourManagementTest, AdobeRgbToAnSrgbDisplayConvertsAsLittleCmsSays) {
   EXPECT_LE(std::abs(Convert(cm, false, kGreen, kSrgb)[2] - kGreen[2]), 1);
 }
 
+// A caller's padded rows: the stride is 16 bytes for 3 pixels, and the padding is left alone.
 TEST_F(ColourManagementTest, BitmapAndBitsAgree) {
-  std::vector<std::uint32_t> pixels(6, 0x7B28C828u);  // A=123, R=40, G=200, B=40
-  // Sized once: growing it by inserts trips a false -Wstringop-overflow in g++ 12 at -O3.
-  std::vector<std::uint8_t> bits(6 * kGreen.size());
-  for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = kGreen[i % kGreen.size()];
-  ColourManagement cm;
-  cm.BitmapToMonitorProfile(true, pixels, 3, 2, kAdobe);
-  cm.BitsToMonitorProfile(true, bits, 3, 2, 12, kAdobe);
-  for (int i = 0; i < 6; ++i) {
-    const std::uint32_t from_bits = bits[4 * i] | bits[4 * i + 1] << 8 | bits[4 * i + 2] << 16 |
-                                    std::uint32_t(bits[4 * i + 3]) << 24;
-    EXPECT_EQ(pixels[i], from_bits);
+  constexpr int kStride = 16;
+  std::vector<std::uint8_t> rows(2 * kStride, 0xEE);
+  for (int y = 0; y < 2; ++y) {
+    for (int i = 0; i < 12; ++i) rows[y * kStride + i] = kGreen[i % kGreen.size()];
   }
-  EXPECT_NE(pixels[0], 0x7B28C828u);
+  std::vector<std::uint8_t> bits(rows);
+  clr::Bitmap bitmap(3, 2, kStride, clr::PixelFormat::Format32bppArgb, rows.data());
+  ColourManagement cm;
+  cm.BitmapToMonitorProfile(true, &bitmap, kAdobe);
+  cm.BitsToMonitorProfile(true, bits, 3, 2, kStride, kAdobe);
+  EXPECT_EQ(rows, bits);
+  EXPECT_NE(rows[2], kGreen[2]);
+  EXPECT_EQ(rows[12], 0xEE);
+  EXPECT_EQ(rows[31], 0xEE);
+  EXPECT_THROW(cm.BitmapToMonitorProfile(true, nullptr, kAdobe), std::invalid_argument);
+  // The bitmap was unlocked again.
+  EXPECT_NO_THROW(bitmap.UnlockBits(bitmap.LockBits({0, 0, 3, 2}, clr::ImageLockMode::ReadOnly,
+                                                    clr::PixelFormat::Format32bppArgb)));
 }
 
 // The display profile's file is replaced while the cache holds the old one: only a change of
@@ -194,8 +201,6 @@ TEST_F(ColourManagementTest, ABlockOutsideTheBufferIsRefusedUntouched) {
   EXPECT_THROW(cm.BitsToMonitorProfile(false, bits, 2, 2, 7, kAdobe), std::invalid_argument);
   EXPECT_THROW(cm.BitsToMonitorProfile(false, bits, 2, 2, -8, kAdobe), std::invalid_argument);
   EXPECT_THROW(cm.BitsToMonitorProfile(false, {}, 2, 2, 8, kAdobe), std::invalid_argument);
-  std::vector<std::uint32_t> pixels(3);
-  EXPECT_THROW(cm.BitmapToMonitorProfile(false, pixels, 2, 2, kAdobe), std::out_of_range);
   cm.BitsToMonitorProfile(false, bits, 0, 2, 8, kAdobe);
   cm.BitsToMonitorProfile(false, bits, 2, -1, 8, kAdobe);
   EXPECT_EQ(bits, original);
