@@ -167,6 +167,56 @@ TEST_F(ColourManagementTest, CacheIsRebuiltWhenTheDisplayProfileOrQualityChanges
   EXPECT_LE(std::abs(Convert(cm, true, kGreen, kSrgb)[2] - kGreen[2]), 1) << "after Dispose";
 }
 
+// On a wide-gamut display, converting and not converting differ: uncalibrated pixels are
+// taken as sRGB, not as the Adobe RGB that the display resembles, nor left alone.
+TEST_F(ColourManagementTest, UncalibratedPixelsAreConvertedAsSrgb) {
+  icm::SetDisplayProfile(SaveProfile("wide.icc", MakeAdobeRgb()));
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHPROFILE adobe = MakeAdobeRgb();
+  const auto expected = LittleCmsSays(srgb, adobe, kGreen);
+  cmsCloseProfile(srgb);
+  cmsCloseProfile(adobe);
+  ASSERT_GT(std::abs(expected[2] - kGreen[2]), 20);
+
+  ColourManagement cm;
+  const auto converted = Convert(cm, false, kGreen, kUncalibrated);
+  for (int i = 0; i < 3; ++i) EXPECT_LE(std::abs(converted[i] - expected[i]), 1) << i;
+  EXPECT_EQ(converted[3], kGreen[3]);
+  EXPECT_GT(std::abs(Convert(cm, false, kGreen, kAdobe)[2] - converted[2]), 20);
+}
+
+// A bare display profile name is found in the profile folder; another folder holds another
+// file of that name, and the cache must follow it.
+TEST_F(ColourManagementTest, ANewProfileFolderRebuildsTheCache) {
+  SaveProfile("monitor.icc", MakeAdobeRgb());
+  icm::SetDisplayProfile("monitor.icc");
+  ColourManagement cm;
+  EXPECT_GT(std::abs(Convert(cm, false, kGreen, kSrgb)[2] - kGreen[2]), 20);
+
+  const picta::test::ScratchFolder other;
+  ASSERT_TRUE(other.Made());
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  ASSERT_TRUE(cmsSaveProfileToFile(srgb, other.Path("monitor.icc").c_str()));
+  cmsCloseProfile(srgb);
+  icm::SetProfileFolder(other.Path(""));
+  EXPECT_LE(std::abs(Convert(cm, false, kGreen, kSrgb)[2] - kGreen[2]), 1);
+}
+
+// The lock hands a 24-bit bitmap's colours over as 32-bit pixels and writes the converted
+// colours back; the padding of its rows stays as it was.
+TEST_F(ColourManagementTest, ABitmapOfAnotherFormatHasItsRealColoursConverted) {
+  std::vector<std::uint8_t> rows = {kGreen[0], kGreen[1], kGreen[2], 0xEE,  // one pixel, padding
+                                    kGreen[0], kGreen[1], kGreen[2], 0xEE};
+  clr::Bitmap bitmap(1, 2, 4, clr::PixelFormat::Format24bppRgb, rows.data());
+  ColourManagement cm;
+  const std::array<std::uint8_t, 4> opaque = {kGreen[0], kGreen[1], kGreen[2], 255};
+  const auto expected = Convert(cm, false, opaque, kAdobe);
+  ASSERT_NE(expected, opaque);
+  cm.BitmapToMonitorProfile(false, &bitmap, kAdobe);
+  EXPECT_EQ(rows, (std::vector<std::uint8_t>{expected[0], expected[1], expected[2], 0xEE,
+                                             expected[0], expected[1], expected[2], 0xEE}));
+}
+
 TEST_F(ColourManagementTest, WithoutADisplayProfilePixelsStayAsTheyWere) {
   ColourManagement cm;
   for (const std::string name : {"", "no such profile.icc", "broken.icc"}) {
