@@ -89,6 +89,8 @@ struct Row {
   std::function<std::string(Native&, Native&, const std::u16string&)> native;
 };
 
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
 // A row with the area and a row without it, where the native member gets -1 for all four.
 void AddAreaRows(std::vector<Row>& rows, const std::string& name, Picture picture,
                  std::function<bool(ZoBitmap&, const Area*)> managed,
@@ -177,13 +179,14 @@ std::vector<Row> AreaRows() {
                  : b.EqualiseBrightness(ZoBitmap::ATTRIBUTE_LUMINANCE);
       },
       [](Native& b, const Area& a) { return b.EqualiseBrightness(Native::ATTRIBUTE_LUMINANCE, a.x, a.y, a.width, a.height); });
+  // Measured as brightness, where the quality decides how brightness is computed.
   AddAreaRows(rows, "Stretch", P::Photo,
       [](ZoBitmap& b, const Area* a) {
-        return a ? b.Stretch(0.2f, 0.5f, 0.1f, 0.8f, ZoBitmap::ATTRIBUTE_LUMINANCE, a->x, a->y, a->width, a->height)
-                 : b.Stretch(0.2f, 0.5f, 0.1f, 0.8f, ZoBitmap::ATTRIBUTE_LUMINANCE);
+        return a ? b.Stretch(0.3f, 0.6f, 0.5f, 0.8f, ZoBitmap::ATTRIBUTE_BRIGHTNESS, a->x, a->y, a->width, a->height)
+                 : b.Stretch(0.3f, 0.6f, 0.5f, 0.8f, ZoBitmap::ATTRIBUTE_BRIGHTNESS);
       },
       [](Native& b, const Area& a) {
-        return b.StretchEqualise(0.2f, 0.5f, 0.1f, 0.8f, Native::ATTRIBUTE_LUMINANCE, nullptr, nullptr, 0,
+        return b.StretchEqualise(0.3f, 0.6f, 0.5f, 0.8f, Native::ATTRIBUTE_BRIGHTNESS, nullptr, nullptr, 0,
                                  Native::ATTRIBUTE_BRIGHTNESS, false, 1.0f, a.x, a.y, a.width, a.height);
       });
   AddAreaRows(rows, "StretchEqualise", P::Photo,
