@@ -98,6 +98,12 @@ TEST_F(IcmProfileTest, AnOversizedFileIsNotRead) {
   // Trailing bytes do not disturb a profile's parser, so only the size refuses this one.
   std::filesystem::resize_file(path, icm::kMaxProfileBytes + 1);
   EXPECT_FALSE(icm::OpenProfile(path));
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  ASSERT_EQ(bytes.size(), icm::kMaxProfileBytes + 1);
+  EXPECT_FALSE(icm::OpenProfileFromMemory(bytes));
+  EXPECT_TRUE(icm::OpenProfileFromMemory(std::span(bytes).first(icm::kMaxProfileBytes)));
 }
 
 TEST_F(IcmProfileTest, BareNamesResolveInTheProfileFolder) {
