@@ -196,6 +196,18 @@ TEST(ManagedPreview, CompressedAreasShrinkToWholeBlocks) {
   EXPECT_EQ(cleared.Rows(), std::vector<std::uint8_t>(8 * 8 * 4, 0));
 }
 
+// DXT2 blocks cannot be decompressed: the preview fails before the destination is touched.
+TEST(ManagedPreview, AnAreaThatCannotBeConvertedGivesNull) {
+  ZoBitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_DXT2, -1, 8, 8));
+  Destination destination(8, 8);
+  EXPECT_EQ(bitmap.Preview(0, 0, 8, 8, destination.Bitmap(), 0, 0), nullptr);
+  EXPECT_EQ(destination.Rows(), std::vector<std::uint8_t>(8 * 8 * 4, 0xAB));
+  EXPECT_NO_THROW(destination.Bitmap()->UnlockBits(destination.Bitmap()->LockBits(
+      {0, 0, 8, 8}, clr::ImageLockMode::ReadOnly, clr::PixelFormat::Format32bppArgb)))
+      << "no lock is left behind";
+}
+
 TEST(ManagedPreview, ABitmapWithoutPixelsLeavesTheDestinationAlone) {
   ZoBitmap empty;
   Destination destination(4, 4);
