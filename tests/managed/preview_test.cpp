@@ -35,7 +35,6 @@ class Destination {
  public:
   Destination(int width, int height, int stride = 0)
       : stride_(stride > 0 ? stride : width * 4),
-        height_(height),
         block_(kGuard + static_cast<std::size_t>(stride_) * height + kGuard, 0xAB),
         bitmap_(width, height, stride_, clr::PixelFormat::Format32bppArgb, block_.data() + kGuard) {}
 
@@ -56,7 +55,6 @@ class Destination {
  private:
   static constexpr std::size_t kGuard = 64;
   int stride_;
-  int height_;
   std::vector<std::uint8_t> block_;
   clr::Bitmap bitmap_;
 };
