@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <picta/platform/clr/bitmap.h>
 #include <picta/platform/icm/settings.h>
 #include "support/scratch_folder.h"
 
@@ -122,20 +123,26 @@ TEST_F(ColourManagementTest, AdobeRgbToAnSrgbDisplayConvertsAsLittleCmsSays) {
   EXPECT_LE(std::abs(Convert(cm, false, kGreen, kSrgb)[2] - kGreen[2]), 1);
 }
 
+// A caller's padded rows: the stride is 16 bytes for 3 pixels, and the padding is left alone.
 TEST_F(ColourManagementTest, BitmapAndBitsAgree) {
-  std::vector<std::uint32_t> pixels(6, 0x7B28C828u);  // A=123, R=40, G=200, B=40
-  // Sized once: growing it by inserts trips a false -Wstringop-overflow in g++ 12 at -O3.
-  std::vector<std::uint8_t> bits(6 * kGreen.size());
-  for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = kGreen[i % kGreen.size()];
-  ColourManagement cm;
-  cm.BitmapToMonitorProfile(true, pixels, 3, 2, kAdobe);
-  cm.BitsToMonitorProfile(true, bits, 3, 2, 12, kAdobe);
-  for (int i = 0; i < 6; ++i) {
-    const std::uint32_t from_bits = bits[4 * i] | bits[4 * i + 1] << 8 | bits[4 * i + 2] << 16 |
-                                    std::uint32_t(bits[4 * i + 3]) << 24;
-    EXPECT_EQ(pixels[i], from_bits);
+  constexpr int kStride = 16;
+  std::vector<std::uint8_t> rows(2 * kStride, 0xEE);
+  for (int y = 0; y < 2; ++y) {
+    for (int i = 0; i < 12; ++i) rows[y * kStride + i] = kGreen[i % kGreen.size()];
   }
-  EXPECT_NE(pixels[0], 0x7B28C828u);
+  std::vector<std::uint8_t> bits(rows);
+  clr::Bitmap bitmap(3, 2, kStride, clr::PixelFormat::Format32bppArgb, rows.data());
+  ColourManagement cm;
+  cm.BitmapToMonitorProfile(true, &bitmap, kAdobe);
+  cm.BitsToMonitorProfile(true, bits, 3, 2, kStride, kAdobe);
+  EXPECT_EQ(rows, bits);
+  EXPECT_NE(rows[2], kGreen[2]);
+  EXPECT_EQ(rows[12], 0xEE);
+  EXPECT_EQ(rows[31], 0xEE);
+  EXPECT_THROW(cm.BitmapToMonitorProfile(true, nullptr, kAdobe), std::invalid_argument);
+  // The bitmap was unlocked again.
+  EXPECT_NO_THROW(bitmap.UnlockBits(bitmap.LockBits({0, 0, 3, 2}, clr::ImageLockMode::ReadOnly,
+                                                    clr::PixelFormat::Format32bppArgb)));
 }
 
 // The display profile's file is replaced while the cache holds the old one: only a change of
@@ -158,6 +165,56 @@ TEST_F(ColourManagementTest, CacheIsRebuiltWhenTheDisplayProfileOrQualityChanges
   SaveProfile("other.icc", cmsCreate_sRGBProfile());
   cm.Dispose();
   EXPECT_LE(std::abs(Convert(cm, true, kGreen, kSrgb)[2] - kGreen[2]), 1) << "after Dispose";
+}
+
+// On a wide-gamut display, converting and not converting differ: uncalibrated pixels are
+// taken as sRGB, not as the Adobe RGB that the display resembles, nor left alone.
+TEST_F(ColourManagementTest, UncalibratedPixelsAreConvertedAsSrgb) {
+  icm::SetDisplayProfile(SaveProfile("wide.icc", MakeAdobeRgb()));
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHPROFILE adobe = MakeAdobeRgb();
+  const auto expected = LittleCmsSays(srgb, adobe, kGreen);
+  cmsCloseProfile(srgb);
+  cmsCloseProfile(adobe);
+  ASSERT_GT(std::abs(expected[2] - kGreen[2]), 20);
+
+  ColourManagement cm;
+  const auto converted = Convert(cm, false, kGreen, kUncalibrated);
+  for (int i = 0; i < 3; ++i) EXPECT_LE(std::abs(converted[i] - expected[i]), 1) << i;
+  EXPECT_EQ(converted[3], kGreen[3]);
+  EXPECT_GT(std::abs(Convert(cm, false, kGreen, kAdobe)[2] - converted[2]), 20);
+}
+
+// A bare display profile name is found in the profile folder; another folder holds another
+// file of that name, and the cache must follow it.
+TEST_F(ColourManagementTest, ANewProfileFolderRebuildsTheCache) {
+  SaveProfile("monitor.icc", MakeAdobeRgb());
+  icm::SetDisplayProfile("monitor.icc");
+  ColourManagement cm;
+  EXPECT_GT(std::abs(Convert(cm, false, kGreen, kSrgb)[2] - kGreen[2]), 20);
+
+  const picta::test::ScratchFolder other;
+  ASSERT_TRUE(other.Made());
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  ASSERT_TRUE(cmsSaveProfileToFile(srgb, other.Path("monitor.icc").c_str()));
+  cmsCloseProfile(srgb);
+  icm::SetProfileFolder(other.Path(""));
+  EXPECT_LE(std::abs(Convert(cm, false, kGreen, kSrgb)[2] - kGreen[2]), 1);
+}
+
+// The lock hands a 24-bit bitmap's colours over as 32-bit pixels and writes the converted
+// colours back; the padding of its rows stays as it was.
+TEST_F(ColourManagementTest, ABitmapOfAnotherFormatHasItsRealColoursConverted) {
+  std::vector<std::uint8_t> rows = {kGreen[0], kGreen[1], kGreen[2], 0xEE,  // one pixel, padding
+                                    kGreen[0], kGreen[1], kGreen[2], 0xEE};
+  clr::Bitmap bitmap(1, 2, 4, clr::PixelFormat::Format24bppRgb, rows.data());
+  ColourManagement cm;
+  const std::array<std::uint8_t, 4> opaque = {kGreen[0], kGreen[1], kGreen[2], 255};
+  const auto expected = Convert(cm, false, opaque, kAdobe);
+  ASSERT_NE(expected, opaque);
+  cm.BitmapToMonitorProfile(false, &bitmap, kAdobe);
+  EXPECT_EQ(rows, (std::vector<std::uint8_t>{expected[0], expected[1], expected[2], 0xEE,
+                                             expected[0], expected[1], expected[2], 0xEE}));
 }
 
 TEST_F(ColourManagementTest, WithoutADisplayProfilePixelsStayAsTheyWere) {
@@ -194,8 +251,6 @@ TEST_F(ColourManagementTest, ABlockOutsideTheBufferIsRefusedUntouched) {
   EXPECT_THROW(cm.BitsToMonitorProfile(false, bits, 2, 2, 7, kAdobe), std::invalid_argument);
   EXPECT_THROW(cm.BitsToMonitorProfile(false, bits, 2, 2, -8, kAdobe), std::invalid_argument);
   EXPECT_THROW(cm.BitsToMonitorProfile(false, {}, 2, 2, 8, kAdobe), std::invalid_argument);
-  std::vector<std::uint32_t> pixels(3);
-  EXPECT_THROW(cm.BitmapToMonitorProfile(false, pixels, 2, 2, kAdobe), std::out_of_range);
   cm.BitsToMonitorProfile(false, bits, 0, 2, 8, kAdobe);
   cm.BitsToMonitorProfile(false, bits, 2, -1, 8, kAdobe);
   EXPECT_EQ(bits, original);

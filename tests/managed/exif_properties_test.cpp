@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include <picta/core/conversion.h>
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -69,6 +72,41 @@ TEST(ManagedEXIFProperties, DisposeReleasesNothing) {
   }
   EXPECT_EQ(record.Orientation, 6);
   EXPECT_THROW(ZoEXIFProperties(nullptr).Orientation(), std::invalid_argument);
+}
+
+// Two photos by different cameras: a title saved into one stays in it, and Clone copies the
+// metadata of its second file into its first, leaving the second as it was.
+TEST(ManagedEXIFProperties, SavedAndClonedMetadataGoWhereTheNamesSay) {
+  const picta::test::ScratchFolder folder;
+  ASSERT_TRUE(folder.Made());
+  const std::string maker = folder.Path("maker.jpg");
+  const std::string canon = folder.Path("canon.jpg");
+  std::filesystem::copy_file(PICTA_TEST_DATA "/exif_tags.jpg", maker);
+  std::filesystem::copy_file(PICTA_TEST_DATA "/jpeg/exif_thumbnail.jpg", canon);
+  const std::u16string makerName = basalt::WideCopy(maker);
+  const std::u16string canonName = basalt::WideCopy(canon);
+
+  picta::ZoEXIFProperties record;
+  ZoEXIFProperties view(&record);
+  ASSERT_TRUE(view.Load(makerName));
+  EXPECT_EQ(view.CameraMake(), u"Maker");
+  ASSERT_TRUE(view.Load(canonName));
+  EXPECT_EQ(view.CameraMake(), u"Canon");
+  EXPECT_EQ(view.Orientation(), 6);
+
+  view.Title(u"Harbour");
+  ASSERT_TRUE(view.Save(canonName));
+  const std::string makerBytes = picta::test::ReadWhole(maker);
+  ASSERT_TRUE(view.Load(makerName));
+  EXPECT_EQ(view.Title(), u"XP title") << "the other file keeps its own title";
+  ASSERT_TRUE(view.Load(canonName));
+  EXPECT_EQ(view.Title(), u"Harbour");
+
+  ASSERT_TRUE(view.Clone(canonName, makerName));
+  EXPECT_EQ(picta::test::ReadWhole(maker), makerBytes) << "the source is not written";
+  ASSERT_TRUE(view.Load(canonName));
+  EXPECT_EQ(view.CameraMake(), u"Maker");
+  EXPECT_EQ(view.CameraModel(), u"Model X");
 }
 
 }  // namespace

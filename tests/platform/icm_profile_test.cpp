@@ -3,6 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include <picta/platform/icm/profile.h>
 #include <picta/platform/icm/settings.h>
@@ -10,6 +14,14 @@
 #include "support/scratch_folder.h"
 
 namespace {
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
 
 // The published D50-adapted colorants of Adobe RGB (1998) and sRGB.
 constexpr double kAdobeGreen[3] = {0.20528, 0.62567, 0.06087};
@@ -54,6 +66,51 @@ TEST_F(IcmProfileTest, UnknownEmptyAndBrokenProfilesAreNotOpened) {
   EXPECT_FALSE(icm::OpenProfile("monitor.icc"));
   EXPECT_FALSE(icm::OpenProfile(folder_.Write("broken.icc", "not a profile")));
   EXPECT_FALSE(icm::CreateTransform(icm::OpenProfile(icm::kSrgbProfileName), nullptr, false));
+}
+
+// The file is read whole and closed before the profile is parsed: a profile in use holds no
+// descriptor that a child process could inherit.
+TEST_F(IcmProfileTest, AnOpenProfileHoldsNoDescriptor) {
+  const icm::Profile adobe = icm::OpenProfile(icm::kAdobeRgbProfileName);
+  const std::string path = folder_.Path("display.icc");
+  ASSERT_TRUE(cmsSaveProfileToFile(adobe.get(), path.c_str()));
+  const std::size_t before = OpenDescriptors();
+  const icm::Profile opened = icm::OpenProfile(path);
+  ExpectGreen(opened, kAdobeGreen);
+  EXPECT_EQ(OpenDescriptors(), before);
+
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  ExpectGreen(icm::OpenProfileFromMemory(bytes), kAdobeGreen);
+  EXPECT_FALSE(icm::OpenProfileFromMemory({}));
+  // A cut profile may open, since its tags are read when used, but gives no transform.
+  EXPECT_FALSE(icm::CreateTransform(icm::OpenProfile(icm::kSrgbProfileName),
+                                    icm::OpenProfileFromMemory(std::span(bytes).first(bytes.size() / 2)),
+                                    false));
+}
+
+TEST_F(IcmProfileTest, AnOversizedFileIsNotRead) {
+  const icm::Profile adobe = icm::OpenProfile(icm::kAdobeRgbProfileName);
+  const std::string path = folder_.Path("large.icc");
+  ASSERT_TRUE(cmsSaveProfileToFile(adobe.get(), path.c_str()));
+  ASSERT_TRUE(icm::OpenProfile(path));
+  // Trailing bytes do not disturb a profile's parser, so only the size refuses this one.
+  std::filesystem::resize_file(path, icm::kMaxProfileBytes + 1);
+  EXPECT_FALSE(icm::OpenProfile(path));
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  ASSERT_EQ(bytes.size(), icm::kMaxProfileBytes + 1);
+  EXPECT_FALSE(icm::OpenProfileFromMemory(bytes));
+  EXPECT_TRUE(icm::OpenProfileFromMemory(std::span(bytes).first(icm::kMaxProfileBytes)));
+}
+
+TEST_F(IcmProfileTest, BareNamesResolveInTheProfileFolder) {
+  icm::SetProfileFolder("/colour/profiles");
+  EXPECT_EQ(icm::ResolvedProfilePath("monitor.icc"), "/colour/profiles/monitor.icc");
+  EXPECT_EQ(icm::ResolvedProfilePath("/elsewhere/monitor.icc"), "/elsewhere/monitor.icc");
+  EXPECT_EQ(icm::ResolvedProfilePath(""), "");
 }
 
 TEST_F(IcmProfileTest, TranslationKeepsTheFourthByteAndTheRowPadding) {

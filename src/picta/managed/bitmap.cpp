@@ -71,18 +71,26 @@ ZoBitmap::ZoBitmap(const ZoBitmap* rhs, std::int32_t width, std::int32_t height,
 
 ZoBitmap::ZoBitmap(picta::ZoBitmap* pParent) : m_pParent(pParent), m_Managed(false) {}
 
+ZoBitmap::ZoBitmap(picta::ZoBitmap* pParent, ZoLifeLink link)
+    : m_pParent(pParent), m_Managed(false), m_Link(std::move(link)) {}
+
 ZoBitmap::~ZoBitmap() { Dispose(); }
 
 void ZoBitmap::Dispose() {
   if (m_Managed) {
+    m_Lifetime.End();
     delete m_pParent;
     m_pParent = nullptr;
   }
   m_Managed = false;
 }
 
+ZoLifeLink ZoBitmap::LinkForViews() const { return m_Managed ? m_Lifetime.Link() : m_Link; }
+
+picta::ZoBitmap* ZoBitmap::Parent() const { return m_Link.Alive() ? m_pParent : nullptr; }
+
 NativeBitmap& ZoBitmap::Native() const {
-  if (m_pParent == nullptr) {
+  if (m_pParent == nullptr || !m_Link.Alive()) {
     throw std::invalid_argument("the bitmap was disposed or views no bitmap");
   }
   return *m_pParent;
@@ -114,7 +122,7 @@ bool ZoBitmap::Create(ZoPixelFormat format, std::int32_t bitsPerPixel, std::int3
 std::uint8_t* ZoBitmap::Pixels() const { return Native().Pixels; }
 
 ZoBitmap::ZoRawDevelopment ZoBitmap::RawDevelopment() {
-  return ZoRawDevelopment(&Native().RawDevelopment());
+  return ZoRawDevelopment(&Native().RawDevelopment(), LinkForViews());
 }
 
 void ZoBitmap::RawDevelopment(const ZoRawDevelopment* rawDevelopment) {
@@ -124,7 +132,9 @@ void ZoBitmap::RawDevelopment(const ZoRawDevelopment* rawDevelopment) {
   Native().RawDevelopment(*rawDevelopment->Parent());
 }
 
-ZoEXIFProperties ZoBitmap::EXIFProperties() { return ZoEXIFProperties(&Native().EXIFProperties()); }
+ZoEXIFProperties ZoBitmap::EXIFProperties() {
+  return ZoEXIFProperties(&Native().EXIFProperties(), LinkForViews());
+}
 
 bool ZoBitmap::Load(const std::u16string& fileName) {
   return Native().Load(fileName.c_str(), false);
@@ -210,7 +220,9 @@ bool ZoBitmap::IsCompressed() const {
 }
 bool ZoBitmap::IsPalettised() const { return PixelFormat() == PIXEL_FORMAT_RGBA_PALETTISED; }
 bool ZoBitmap::IsHighDynamicRange() const { return PixelFormat() == PIXEL_FORMAT_RGBA_HDR; }
-bool ZoBitmap::IsValid() const { return m_pParent != nullptr && m_pParent->IsValid(); }
+bool ZoBitmap::IsValid() const {
+  return m_pParent != nullptr && m_Link.Alive() && m_pParent->IsValid();
+}
 float ZoBitmap::ExposurePoint() const { return Native().ExposurePoint; }
 void ZoBitmap::ExposurePoint(float value) { Native().ExposurePoint = value; }
 float ZoBitmap::ExposureRange() const { return Native().ExposureRange; }

@@ -6,6 +6,11 @@
 #include <string>
 
 #include <picta/image/bitmap.h>
+#include <picta/managed/lifetime.h>
+
+namespace clr {
+class Bitmap;
+}
 
 namespace picta::Managed {
 
@@ -45,6 +50,8 @@ class ZoBitmap final {
   ZoBitmap(const ZoBitmap* rhs, std::int32_t width, std::int32_t height, bool filtered);
   // A view of pParent, which must outlive it.
   explicit ZoBitmap(picta::ZoBitmap* pParent);
+  // A view that throws std::invalid_argument once link reports pParent gone.
+  ZoBitmap(picta::ZoBitmap* pParent, ZoLifeLink link);
   ZoBitmap(const ZoBitmap&) = delete;
   ZoBitmap& operator=(const ZoBitmap&) = delete;
   ~ZoBitmap();
@@ -58,13 +65,23 @@ class ZoBitmap final {
               std::uint32_t greenMask = picta::ZoBitmap::kDefaultMask,
               std::uint32_t blueMask = picta::ZoBitmap::kDefaultMask,
               std::uint32_t alphaMask = picta::ZoBitmap::kDefaultMask);
-  picta::ZoBitmap* Parent() const { return m_pParent; }
+  // Null once the native bitmap is gone.
+  picta::ZoBitmap* Parent() const;
   std::uint8_t* Pixels() const;
-  // Views of the embedded records, valid while the native bitmap lives.
+  // Views of the embedded records; they throw std::invalid_argument once the native bitmap is
+  // gone (this owner disposed, or the owner of a view's bitmap).
   ZoRawDevelopment RawDevelopment();
   void RawDevelopment(const ZoRawDevelopment* rawDevelopment);
   // Copies the bitmap's size into the record first.
   ZoEXIFProperties EXIFProperties();
+
+  // Draws the area into destinationBitmap at (destinationX, destinationY) and makes every other
+  // pixel of it transparent black; the area is clipped to both bitmaps, and a negative position
+  // counts as 0. Returns destinationBitmap, or null (destination untouched) when the area
+  // could not be converted to 32 bits. A bitmap without pixels leaves the destination as it was.
+  clr::Bitmap* Preview(std::int32_t areaX, std::int32_t areaY, std::int32_t areaWidth,
+                       std::int32_t areaHeight, clr::Bitmap* destinationBitmap,
+                       std::int32_t destinationX, std::int32_t destinationY);
 
   bool Load(const std::u16string& fileName);
   bool LoadThumbnail(const std::u16string& fileName);
@@ -215,8 +232,13 @@ class ZoBitmap final {
   static const picta::ZoBitmap& NativeOf(const ZoBitmap* bitmap);
   void CheckCoordinates(std::int32_t X, std::int32_t Y) const;
 
+  // What views made of this wrapper are linked to.
+  ZoLifeLink LinkForViews() const;
+
   picta::ZoBitmap* m_pParent;
   bool m_Managed;
+  ZoLifetime m_Lifetime;  // an owner's; ended when it deletes the native bitmap
+  ZoLifeLink m_Link;      // a view's
 };
 
 }  // namespace picta::Managed

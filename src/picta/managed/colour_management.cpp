@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <picta/platform/clr/bitmap.h>
 #include <picta/platform/icm/settings.h>
 
 namespace picta::Managed {
@@ -33,7 +34,9 @@ void ColourManagement::BitsToMonitorProfile(bool highQuality, std::span<std::uin
     throw std::out_of_range("bits");
   }
 
-  std::string name = icm::DisplayProfile();
+  const std::string display = icm::DisplayProfile();
+  // Keyed by the file, so that a new profile folder counts as a new display profile.
+  std::string name = icm::ResolvedProfilePath(display);
   if (!m_pProfileName || *m_pProfileName != name || highQuality != m_HighQuality) {
     // A failed rebuild is kept as it is: no transform, pixels left alone, until name or quality change.
     m_HighQuality = highQuality;
@@ -41,7 +44,7 @@ void ColourManagement::BitsToMonitorProfile(bool highQuality, std::span<std::uin
     ReleaseCache();
     m_InputProfileHandlesRGB = icm::OpenProfile(icm::kSrgbProfileName);
     m_InputProfileHandleAdobeRGB = icm::OpenProfile(icm::kAdobeRgbProfileName);
-    m_OutputProfileHandle = icm::OpenProfile(*m_pProfileName);
+    m_OutputProfileHandle = icm::OpenProfile(display);
     m_ColourTransformsRGB =
         icm::CreateTransform(m_InputProfileHandlesRGB, m_OutputProfileHandle, highQuality);
     m_ColourTransformAdobeRGB =
@@ -55,13 +58,22 @@ void ColourManagement::BitsToMonitorProfile(bool highQuality, std::span<std::uin
                      std::uint32_t(stride));
 }
 
-void ColourManagement::BitmapToMonitorProfile(bool highQuality, std::span<std::uint32_t> pixels,
-                                              std::int32_t width, std::int32_t height,
+void ColourManagement::BitmapToMonitorProfile(bool highQuality, clr::Bitmap* bitmap,
                                               ZoEXIFProperties::ZoColourSpace colourSpace) {
-  if (width <= 0 || height <= 0) return;
-  if (width > INT32_MAX / 4) throw std::out_of_range("width");
-  const std::span<std::uint8_t> bits(reinterpret_cast<std::uint8_t*>(pixels.data()), pixels.size_bytes());
-  BitsToMonitorProfile(highQuality, bits, width, height, width * 4, colourSpace);
+  if (bitmap == nullptr) throw std::invalid_argument("bitmap");
+  const clr::BitmapData data =
+      bitmap->LockBits({0, 0, bitmap->Width(), bitmap->Height()}, clr::ImageLockMode::ReadWrite,
+                       clr::PixelFormat::Format32bppArgb);
+  // Unlocked also when the conversion throws, so that the bitmap stays usable.
+  struct Unlock {
+    clr::Bitmap& bitmap;
+    const clr::BitmapData& data;
+    ~Unlock() { bitmap.UnlockBits(data); }
+  } unlock{*bitmap, data};
+  const std::size_t bytes = static_cast<std::size_t>(data.Height - 1) * static_cast<std::size_t>(data.Stride) +
+                            static_cast<std::size_t>(data.Width) * 4;
+  BitsToMonitorProfile(highQuality, std::span<std::uint8_t>(data.Scan0, bytes), data.Width,
+                       data.Height, data.Stride, colourSpace);
 }
 
 }  // namespace picta::Managed

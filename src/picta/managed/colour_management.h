@@ -11,6 +11,10 @@
 #include <picta/platform/icm/profile.h>
 #include <picta/platform/icm/transform.h>
 
+namespace clr {
+class Bitmap;
+}
+
 namespace picta::Managed {
 
 class ColourManagement {
@@ -24,13 +28,17 @@ class ColourManagement {
   // display profile (icm::DisplayProfile()). Alpha is kept. Nothing happens when width or height
   // is not positive or no transform could be made. Throws std::invalid_argument when bits is
   // null or stride is less than width * 4, std::out_of_range when the block reaches past bits.
+  // The profiles and transforms are kept for the next call with the same quality and the same
+  // display profile file (its name resolved in icm::ProfileFolder()).
   void BitsToMonitorProfile(bool highQuality, std::span<std::uint8_t> bits, std::int32_t width,
                             std::int32_t height, std::int32_t stride,
                             ZoEXIFProperties::ZoColourSpace colourSpace);
 
-  // The same over whole 32-bit pixels (0xAARRGGBB, so bytes B,G,R,A), rows of width pixels.
-  void BitmapToMonitorProfile(bool highQuality, std::span<std::uint32_t> pixels, std::int32_t width,
-                              std::int32_t height, ZoEXIFProperties::ZoColourSpace colourSpace);
+  // The same over the whole bitmap, locked for reading and writing as 32-bit ARGB: a bitmap of
+  // another format has its colours converted into the lock and back. std::invalid_argument for
+  // a null bitmap.
+  void BitmapToMonitorProfile(bool highQuality, clr::Bitmap* bitmap,
+                              ZoEXIFProperties::ZoColourSpace colourSpace);
 
   // Releases the cache; a later call builds it again.
   void Dispose();

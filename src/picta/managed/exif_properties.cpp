@@ -27,13 +27,16 @@ float GpsValue(const float (&values)[3], std::int32_t index) {
 
 ZoEXIFProperties::ZoEXIFProperties(picta::ZoEXIFProperties* pParent) : m_pParent(pParent) {}
 
+ZoEXIFProperties::ZoEXIFProperties(picta::ZoEXIFProperties* pParent, ZoLifeLink link)
+    : m_pParent(pParent), m_Link(std::move(link)) {}
+
 ZoEXIFProperties::~ZoEXIFProperties() { Dispose(); }
 
 void ZoEXIFProperties::Dispose() {}
 
 picta::ZoEXIFProperties& ZoEXIFProperties::Record() const {
-  if (m_pParent == nullptr) {
-    throw std::invalid_argument("the view holds no EXIF record");
+  if (m_pParent == nullptr || !m_Link.Alive()) {
+    throw std::invalid_argument("the view holds no EXIF record, or its bitmap is gone");
   }
   return *m_pParent;
 }

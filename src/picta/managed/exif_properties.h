@@ -5,6 +5,7 @@
 #include <string>
 
 #include <picta/image/exif_properties.h>
+#include <picta/managed/lifetime.h>
 
 namespace picta::Managed {
 
@@ -15,6 +16,8 @@ class ZoEXIFProperties final {
 
   // pParent must outlive the view.
   explicit ZoEXIFProperties(picta::ZoEXIFProperties* pParent);
+  // A view that throws std::invalid_argument once link reports pParent gone.
+  ZoEXIFProperties(picta::ZoEXIFProperties* pParent, ZoLifeLink link);
   ZoEXIFProperties(const ZoEXIFProperties&) = delete;
   ZoEXIFProperties& operator=(const ZoEXIFProperties&) = delete;
   ~ZoEXIFProperties();
@@ -78,10 +81,11 @@ class ZoEXIFProperties final {
   std::u16string AltitudeText() const;
 
  private:
-  // Throws std::invalid_argument for a view made over no record.
+  // Throws std::invalid_argument for a view made over no record, or whose record is gone.
   picta::ZoEXIFProperties& Record() const;
 
   picta::ZoEXIFProperties* m_pParent;
+  ZoLifeLink m_Link;
 };
 
 }  // namespace picta::Managed

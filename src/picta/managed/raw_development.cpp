@@ -11,6 +11,9 @@ ZoBitmap::ZoRawDevelopment::ZoRawDevelopment() : m_pParent(new Native()), m_Mana
 ZoBitmap::ZoRawDevelopment::ZoRawDevelopment(Native* pParent)
     : m_pParent(pParent), m_Managed(false) {}
 
+ZoBitmap::ZoRawDevelopment::ZoRawDevelopment(Native* pParent, ZoLifeLink link)
+    : m_pParent(pParent), m_Managed(false), m_Link(std::move(link)) {}
+
 ZoBitmap::ZoRawDevelopment::~ZoRawDevelopment() { Dispose(); }
 
 void ZoBitmap::ZoRawDevelopment::Dispose() {
@@ -22,8 +25,8 @@ void ZoBitmap::ZoRawDevelopment::Dispose() {
 }
 
 ZoBitmap::ZoRawDevelopment::Native& ZoBitmap::ZoRawDevelopment::Record() const {
-  if (m_pParent == nullptr) {
-    throw std::invalid_argument("the development settings were disposed");
+  if (m_pParent == nullptr || !m_Link.Alive()) {
+    throw std::invalid_argument("the development settings were disposed or are gone");
   }
   return *m_pParent;
 }

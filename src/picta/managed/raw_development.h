@@ -5,6 +5,7 @@
 
 #include <picta/image/bitmap.h>
 #include <picta/managed/bitmap.h>
+#include <picta/managed/lifetime.h>
 
 namespace picta::Managed {
 
@@ -16,6 +17,8 @@ class ZoBitmap::ZoRawDevelopment final {
   ZoRawDevelopment();
   // Views pParent, which must outlive the view.
   explicit ZoRawDevelopment(Native* pParent);
+  // A view that throws std::invalid_argument once link reports pParent gone.
+  ZoRawDevelopment(Native* pParent, ZoLifeLink link);
   ZoRawDevelopment(const ZoRawDevelopment&) = delete;
   ZoRawDevelopment& operator=(const ZoRawDevelopment&) = delete;
   ~ZoRawDevelopment();
@@ -23,7 +26,8 @@ class ZoBitmap::ZoRawDevelopment final {
   // Deletes an owned record; a view stays usable.
   void Dispose();
   void Assign(const ZoRawDevelopment* rhs);
-  Native* Parent() const { return m_pParent; }
+  // Null once the record is gone.
+  Native* Parent() const { return m_Link.Alive() ? m_pParent : nullptr; }
 
   std::int32_t WhiteBalanceMethod() const;
   void WhiteBalanceMethod(std::int32_t whiteBalanceMethod);
@@ -49,11 +53,12 @@ class ZoBitmap::ZoRawDevelopment final {
   void GammaEncoding(float gammaEncoding);
 
  private:
-  // Throws std::invalid_argument once an owned record was disposed.
+  // Throws std::invalid_argument once an owned record was disposed, or a view's record is gone.
   Native& Record() const;
 
   Native* m_pParent;
   bool m_Managed;
+  ZoLifeLink m_Link;
 };
 
 }  // namespace picta::Managed
