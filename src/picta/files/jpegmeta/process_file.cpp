@@ -12,12 +12,12 @@
 namespace picta {
 namespace {
 
-// The rewritten file goes to the file name with ".t" appended and replaces the file only once it
-// is complete, with the old file's permission bits and modification time.
+// The rewritten file replaces the old one only once it is complete, with the old file's
+// permission bits and modification time.
 void WriteBack(const std::string& path, const std::string& nativePath) {
   JpegMetaReport(stdout, "Modified: %s\n", path.c_str());
-  ZoFileReplacement replacement(nativePath, ".t");
-  JpegSectionsWriteFile(replacement.Copy());
+  ZoFileReplacement replacement(nativePath);
+  JpegSectionsWriteFile(replacement);
   if (!replacement.Commit(true))
     JpegMetaFatalError("Could not replace the file with its rewritten copy");
 }
