@@ -124,6 +124,26 @@ TEST_F(SaveJPEG, FailuresLeaveTheExistingFileAsItWas) {
   EXPECT_FALSE(os::StatusOfFile(scratch_.Path("dxt.jpg").c_str()));
 }
 
+TEST_F(SaveJPEG, AnUnencodableBitmapIsRefusedBeforeTheOldFileIsTouched) {
+  // The old file's Exif thumbnail would be the first thing to go.
+  const std::string before = ReadWhole(DataPath("jpeg/exif_thumbnail.jpg"));
+  ZoBitmap tooWide;
+  ASSERT_TRUE(tooWide.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 65501, 1));
+  ZoBitmap tooTall;
+  ASSERT_TRUE(tooTall.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 24, 1, 65501));
+  const ZoBitmap empty;
+  const ZoBitmap* const bitmaps[] = {&empty, &tooWide, &tooTall};
+  for (const ZoBitmap* bitmap : bitmaps) {
+    SCOPED_TRACE(bitmap->Width);
+    const std::string path = scratch_.Write("camera.jpg", before);
+    for (const bool preserve : {true, false}) {
+      EXPECT_FALSE(Save(*bitmap, path, 90, preserve));
+      EXPECT_EQ(ReadWhole(path), before);
+      EXPECT_EQ(out_, "");
+    }
+  }
+}
+
 TEST_F(SaveJPEG, TheReplacedFileKeepsItsPermissions) {
   const std::string path =
       scratch_.Write("private.jpg", ReadWhole(DataPath("jpeg/photo_64x48.jpg")));
