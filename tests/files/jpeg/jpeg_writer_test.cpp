@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <picta/core/conversion.h>
 #include <picta/files/jpegmeta/exif_thumbnail.h>
@@ -10,6 +11,7 @@
 #include <picta/image/bitmap.h>
 #include <picta/platform/os/file_system.h>
 #include "support/decoder_fixtures.h"
+#include "support/file_size_limit.h"
 #include "support/fixtures.h"
 #include "support/scratch_folder.h"
 
@@ -141,6 +143,29 @@ TEST_F(SaveJPEG, AnUnencodableBitmapIsRefusedBeforeTheOldFileIsTouched) {
       EXPECT_EQ(ReadWhole(path), before);
       EXPECT_EQ(out_, "");
     }
+  }
+}
+
+TEST_F(SaveJPEG, AFullDiskLeavesTheOldFileWithItsThumbnail) {
+  const std::string before = ReadWhole(DataPath("jpeg/exif_thumbnail.jpg"));
+  const std::string path = scratch_.Write("camera.jpg", before);
+  ZoBitmap noise;
+  ASSERT_TRUE(noise.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 64, 64));
+  std::uint32_t state = 7;
+  for (std::int32_t y = 0; y < 64; ++y) {
+    for (std::int32_t x = 0; x < 64; ++x) {
+      state = state * 1664525u + 1013904223u;
+      noise.Pixel(x, y, ZoBitmap::ZoRGBA(state >> 24, state >> 16, state >> 8, 255));
+    }
+  }
+  for (const bool preserve : {true, false}) {
+    {
+      // Room for the old file without its thumbnail, none for the new picture.
+      const test::FileSizeLimit full(before.size() + 64);
+      EXPECT_FALSE(Save(noise, path, 90, preserve));
+    }
+    EXPECT_EQ(ReadWhole(path), before);
+    EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"camera.jpg"});
   }
 }
 

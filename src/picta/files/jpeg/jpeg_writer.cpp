@@ -141,10 +141,14 @@ bool ZoBitmap::SaveJPEG(const char16_t* fileName, std::int32_t quality, bool pre
     // Made first, so that a target that cannot be replaced is left wholly alone.
     ZoFileReplacement replacement(*native);
     if (!replacement.Open()) return false;
-    if (basalt::FileExists(fileName))
-      RemoveExifThumbnailInPlace(basalt::NarrowCopyOf(resolved).c_str());
+    // The old file's Exif block loses its thumbnail on the way, while the old file itself stays
+    // as it is until the new one replaces it.
+    const std::optional<std::vector<std::uint8_t>> trimmed =
+        basalt::FileExists(fileName)
+            ? ExifBlockWithoutThumbnail(basalt::NarrowCopyOf(resolved).c_str())
+            : std::nullopt;
     const std::vector<std::uint8_t> carried =
-        preserveEXIF ? CarriedBlock(*native) : std::vector<std::uint8_t>();
+        !preserveEXIF ? std::vector<std::uint8_t>() : trimmed ? *trimmed : CarriedBlock(*native);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(Width) * 3);
     std::vector<JOCTET> buffer(kOutputBufferBytes);
     ReplacementDestination destination{{}, &replacement, buffer.data(), buffer.size()};

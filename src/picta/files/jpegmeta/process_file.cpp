@@ -43,7 +43,14 @@ void JpegMetaProcessFile(const std::string& path) {
   if (settings.ThumbnailOutput && ExifThumbnailSaveToFile(*settings.ThumbnailOutput)) {
     JpegMetaReport(stdout, "Created: '%s'\n", settings.ThumbnailOutput->c_str());
   }
-  if (settings.Trim && ExifThumbnailReplace()) WriteBack(path, *native);
+  if (!settings.Trim || !ExifThumbnailReplace()) return;
+  if (settings.TrimmedBlock == nullptr) {
+    WriteBack(path, *native);
+    return;
+  }
+  JpegMetaReport(stdout, "Modified: %s\n", path.c_str());
+  const JpegMetaSection* exif = JpegSectionFind(JPEG_MARKER_APP1);
+  settings.TrimmedBlock->assign(exif->Data.begin() + 2, exif->Data.end());
 }
 
 }  // namespace picta
