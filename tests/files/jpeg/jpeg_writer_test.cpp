@@ -68,6 +68,32 @@ TEST_F(SaveJPEG, EncodesLikeTheReferenceEncoder) {
   EXPECT_EQ(ReadWhole(path), ReadWhole(DataPath("jpeg/source_q56.jpg")));
 }
 
+TEST_F(SaveJPEG, EveryByteOrderEncodesTheSameFile) {
+  // Some layouts go to the library as stored, the others pixel by pixel: the file is the same.
+  struct Layout {
+    std::int32_t bits;
+    std::uint32_t red, green, blue, alpha;
+  };
+  const Layout layouts[] = {
+      {32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {32, 0xFF0000, 0xFF00, 0xFF, 0},
+      {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000}, {32, 0xFF00, 0xFF0000, 0xFF000000, 0xFF},
+      {24, 0xFF0000, 0xFF00, 0xFF, 0},          {24, 0xFF, 0xFF00, 0xFF0000, 0},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(testing::Message() << l.bits << " bits, red " << std::hex << l.red);
+    ZoBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, l.bits, test::kSourceWidth,
+                              test::kSourceHeight, l.red, l.green, l.blue, l.alpha));
+    for (std::int32_t y = 0; y < test::kSourceHeight; ++y) {
+      for (std::int32_t x = 0; x < test::kSourceWidth; ++x)
+        bitmap.Pixel(x, y, test::SourcePixel(x, y));
+    }
+    const std::string path = scratch_.Path("layout.jpg");
+    ASSERT_TRUE(Save(bitmap, path, 90, false));
+    EXPECT_EQ(ReadWhole(path), ReadWhole(DataPath("jpeg/source_q90.jpg")));
+  }
+}
+
 TEST_F(SaveJPEG, CarriesTheOldExifBlockWithoutItsThumbnail) {
   // What the block becomes once its thumbnail is removed.
   const std::string trimmed =

@@ -91,6 +91,27 @@ void TermDestination(j_compress_ptr cinfo) {
   }
 }
 
+// A layout whose rows libjpeg-turbo reads as they are stored: blue, green, red bytes, with or
+// without a fourth byte that it skips. It converts them as it converts RGB, so the file is the
+// same as from the per-pixel road.
+struct DirectLayout {
+  J_COLOR_SPACE ColourSpace;
+  int Components;
+};
+
+std::optional<DirectLayout> DirectLayoutOf(const ZoBitmap& bitmap) {
+  const ZoBitmap::ZoPixelFormatDescriptor& d = bitmap.PixelFormatDescriptor;
+  if (d.Format != ZoBitmap::PIXEL_FORMAT_RGBA || d.RedMask != 0xFF0000 || d.GreenMask != 0xFF00 ||
+      d.BlueMask != 0xFF) {
+    return std::nullopt;
+  }
+  if (d.BitsPerPixel == 24) return DirectLayout{JCS_EXT_BGR, 3};
+  if (d.BitsPerPixel == 32 && (d.AlphaMask == 0xFF000000 || d.AlphaMask == 0)) {
+    return DirectLayout{JCS_EXT_BGRX, 4};
+  }
+  return std::nullopt;
+}
+
 // libjpeg leaves through longjmp: this frame holds nothing that needs a destructor.
 bool Encode(const ZoBitmap& bitmap, jpeg_compress_struct* cinfo, JpegErrorManager* error,
             ReplacementDestination* destination, std::int32_t quality,
@@ -105,21 +126,27 @@ bool Encode(const ZoBitmap& bitmap, jpeg_compress_struct* cinfo, JpegErrorManage
   cinfo->dest = &destination->Manager;
   cinfo->image_width = static_cast<JDIMENSION>(bitmap.Width);
   cinfo->image_height = static_cast<JDIMENSION>(bitmap.Height);
-  cinfo->input_components = 3;
-  cinfo->in_color_space = JCS_RGB;
+  const std::optional<DirectLayout> direct = DirectLayoutOf(bitmap);
+  cinfo->input_components = direct ? direct->Components : 3;
+  cinfo->in_color_space = direct ? direct->ColourSpace : JCS_RGB;
   jpeg_set_defaults(cinfo);
   jpeg_set_quality(cinfo, quality, TRUE);
   jpeg_start_compress(cinfo, TRUE);
   if (carriedBytes != 0) jpeg_write_marker(cinfo, kApp1, carried, carriedBytes);
   for (std::int32_t y = 0; y < bitmap.Height; ++y) {
-    JSAMPLE* out = row;
-    for (std::int32_t x = 0; x < bitmap.Width; ++x) {
-      const ZoBitmap::ZoRGBA colour = bitmap.Pixel(x, y);
-      *out++ = colour.Red;
-      *out++ = colour.Green;
-      *out++ = colour.Blue;
+    JSAMPROW in = row;
+    if (direct) {
+      in = bitmap.PixelAddress(0, y);
+    } else {
+      JSAMPLE* out = row;
+      for (std::int32_t x = 0; x < bitmap.Width; ++x) {
+        const ZoBitmap::ZoRGBA colour = bitmap.Pixel(x, y);
+        *out++ = colour.Red;
+        *out++ = colour.Green;
+        *out++ = colour.Blue;
+      }
     }
-    jpeg_write_scanlines(cinfo, &row, 1);
+    jpeg_write_scanlines(cinfo, &in, 1);
   }
   jpeg_finish_compress(cinfo);
   return true;
