@@ -113,12 +113,16 @@ TEST_F(FailedSave, ATargetThatCannotBeReplacedIsRefusedUntouched) {
     folder_.Write("read-only" + ext, "read-only bytes");
     ASSERT_EQ(chmod(folder_.Path("read-only" + ext).c_str(), 0444), 0);
     folder_.Write("plain", "a file, not a folder");
+    std::filesystem::remove(folder_.Path("pipe" + ext));
+    ASSERT_EQ(mkfifo(folder_.Path("pipe" + ext).c_str(), 0600), 0);
     const std::vector<std::string> names = folder_.Names();
     // Tests run as root, which may write anywhere: these are the refusals root meets too.
     EXPECT_FALSE(s.save(bitmap_, WidePath(folder_.Path("folder" + ext))));
     EXPECT_FALSE(s.save(bitmap_, WidePath(folder_.Path("read-only" + ext))));
     EXPECT_FALSE(s.save(bitmap_, WidePath(folder_.Path("missing/new" + ext))));
     EXPECT_FALSE(s.save(bitmap_, WidePath(folder_.Path("plain/new" + ext))));
+    EXPECT_FALSE(s.save(bitmap_, WidePath(folder_.Path("pipe" + ext))));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder_.Path("pipe" + ext)));
     EXPECT_EQ(ReadWhole(folder_.Path("folder" + ext + "/inside")), "kept");
     EXPECT_EQ(ReadWhole(folder_.Path("read-only" + ext)), "read-only bytes");
     EXPECT_EQ(folder_.Names(), names);
