@@ -48,6 +48,7 @@ void JpegMetaProcessFile(const std::string& path) {
     WriteBack(path, *native);
     return;
   }
+  // Reported as the rewrite is: the caller's new file is where the change lands.
   JpegMetaReport(stdout, "Modified: %s\n", path.c_str());
   const JpegMetaSection* exif = JpegSectionFind(JPEG_MARKER_APP1);
   settings.TrimmedBlock->assign(exif->Data.begin() + 2, exif->Data.end());
