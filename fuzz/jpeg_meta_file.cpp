@@ -1,5 +1,5 @@
-// JPEG files through the metadata component's two entries: the thumbnail written out, then cut
-// off the file and the file rewritten.
+// JPEG files through the metadata component's entries: the thumbnail written out, cut off the
+// Exif block in memory, then cut off the file and the file rewritten.
 #include <unistd.h>
 
 #include <cstddef>
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data, 1, size, file);
   std::fclose(file);
   picta::ExtractExifThumbnail(path.c_str(), thumbnail.c_str());
+  picta::ExifBlockWithoutThumbnail(path.c_str());
   picta::RemoveExifThumbnailInPlace(path.c_str());
   std::remove(thumbnail.c_str());
   std::remove(path.c_str());

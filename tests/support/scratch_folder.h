@@ -3,10 +3,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <picta/platform/os/temporary_file.h>
 
@@ -27,6 +29,17 @@ class ScratchFolder {
 
   bool Made() const { return !path_.empty(); }
   std::string Path(const std::string& name) const { return path_ + "/" + name; }
+
+  // The names of what is in the folder, sorted, so that a test sees what a save left behind.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, ignored)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   std::string Write(const std::string& name, const std::string& bytes) const {
     const std::string path = Path(name);

@@ -1,33 +1,120 @@
 #include <picta/files/file_replacement.h>
 
-#include <utility>
+#include <algorithm>
 
+#include <picta/core/debugger.h>
+#include <picta/core/native_file_name.h>
+#include <picta/platform/os/file_descriptor.h>
 #include <picta/platform/os/file_system.h>
 
 namespace picta {
+namespace {
 
-ZoFileReplacement::ZoFileReplacement(const std::string& target, const char* suffix)
-    : target_(os::CanonicalPath(target.c_str()).value_or(target)) {
-  copy_ = target_ + suffix;
-  os::RemoveFile(copy_.c_str());
+// Short and fixed, so that a sibling's name fits wherever the target's does.
+constexpr const char* kSiblingPrefix = ".picta-";
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-ZoFileReplacement::ZoFileReplacement(std::string copy, std::string target)
-    : copy_(std::move(copy)), target_(std::move(target)) {}
+}  // namespace
 
-ZoFileReplacement::~ZoFileReplacement() {
-  if (!committed_) os::RemoveFile(copy_.c_str());
+ZoFileReplacement::ZoFileReplacement(const std::string& target)
+    : target_(os::CanonicalPath(target.c_str()).value_or(target)) {}
+
+ZoFileReplacement::ZoFileReplacement(const char16_t* fileName)
+    : ZoFileReplacement(basalt::ResolvedNativeFileName(fileName).value_or(std::string())) {}
+
+ZoFileReplacement::~ZoFileReplacement() { Discard(); }
+
+bool ZoFileReplacement::Open() {
+  if (sibling_.Descriptor >= 0 || committed_ || target_.empty()) return false;
+  std::uint32_t permissions = 0666;
+  const os::EntryKind kind = os::KindOfEntry(target_.c_str());
+  if (kind != os::EntryKind::Missing) {
+    const std::optional<os::FileStatus> old = os::StatusOfFile(target_.c_str());
+    if (kind != os::EntryKind::RegularFile || !old || (old->Permissions & 0200) == 0 ||
+        !os::IsWritable(target_.c_str())) {
+      return false;
+    }
+    permissions = old->Permissions;
+    oldModified_ = old->Modified;
+  }
+  // Owner-only until the old file's bits are set, so that a private file is never readable by
+  // others, not even in part.
+  std::optional<os::SiblingFile> sibling =
+      os::CreateSiblingFile(FolderOf(target_), kSiblingPrefix, oldModified_ ? 0600 : 0666);
+  if (!sibling) return false;
+  sibling_ = std::move(*sibling);
+  if (oldModified_ && !os::SetDescriptorPermissions(sibling_.Descriptor, permissions)) {
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+bool ZoFileReplacement::Write(const void* data, std::size_t n) {
+  if (failed_ || sibling_.Descriptor < 0) return false;
+  const os::Transfer transfer = os::WriteDescriptor(sibling_.Descriptor, data, n);
+  position_ += transfer.Bytes;
+  end_ = std::max(end_, position_);
+  if (transfer.Failed) basalt::Report(basalt::DEBUG_LEVEL_WARNING, "Failed to write data");
+  if (transfer.Failed || transfer.Bytes != n) failed_ = true;
+  return !failed_;
+}
+
+bool ZoFileReplacement::Seek(std::uint64_t position) {
+  if (failed_ || sibling_.Descriptor < 0) return false;
+  const std::optional<std::uint64_t> now = os::SeekDescriptor(sibling_.Descriptor, position);
+  if (!now || *now != position) {
+    failed_ = true;
+    return false;
+  }
+  position_ = position;
+  return true;
+}
+
+std::size_t ZoFileReplacement::Read(void* buffer, std::size_t n) {
+  if (failed_ || sibling_.Descriptor < 0) return 0;
+  const os::Transfer transfer = os::ReadDescriptor(sibling_.Descriptor, buffer, n);
+  if (transfer.Failed) failed_ = true;
+  position_ += transfer.Bytes;
+  return static_cast<std::size_t>(transfer.Bytes);
 }
 
 bool ZoFileReplacement::Commit(bool keepModifiedTime) {
-  if (const std::optional<os::FileStatus> old = os::StatusOfFile(target_.c_str())) {
-    if (!os::SetPermissions(copy_.c_str(), old->Permissions)) return false;
-    if (keepModifiedTime && !os::SetFileTimes(copy_.c_str(), old->Modified, old->Modified)) {
-      return false;
-    }
+  if (failed_ || committed_ || sibling_.Descriptor < 0) {
+    Discard();
+    return false;
   }
-  committed_ = os::ReplaceFile(copy_.c_str(), target_.c_str());
-  return committed_;
+  // The size on disk must be what was written: a write lost on the way shows here.
+  const std::optional<std::uint64_t> size = os::DescriptorSize(sibling_.Descriptor);
+  bool complete = size && *size == end_;
+  if (complete && keepModifiedTime && oldModified_) {
+    complete = os::SetDescriptorTimes(sibling_.Descriptor, oldModified_->Seconds,
+                                      oldModified_->Nanoseconds);
+  }
+  // Delayed write errors surface at the close.
+  const bool closed = os::CloseDescriptor(sibling_.Descriptor);
+  sibling_.Descriptor = -1;
+  if (!complete || !closed || !os::ReplaceFile(sibling_.Path.c_str(), target_.c_str())) {
+    Discard();
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+void ZoFileReplacement::Discard() {
+  if (sibling_.Descriptor >= 0) {
+    os::CloseDescriptor(sibling_.Descriptor);
+    sibling_.Descriptor = -1;
+  }
+  if (!committed_ && !sibling_.Path.empty()) os::RemoveSiblingFile(sibling_);
+  sibling_.Path.clear();
+  failed_ = true;
 }
 
 bool IsReadOnlyFile(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <picta/core/conversion.h>
 #include <picta/files/jpegmeta/exif_thumbnail.h>
@@ -10,6 +11,7 @@
 #include <picta/image/bitmap.h>
 #include <picta/platform/os/file_system.h>
 #include "support/decoder_fixtures.h"
+#include "support/file_size_limit.h"
 #include "support/fixtures.h"
 #include "support/scratch_folder.h"
 
@@ -64,6 +66,32 @@ TEST_F(SaveJPEG, EncodesLikeTheReferenceEncoder) {
   ASSERT_TRUE(
       SourceBitmap(32).Save(Wide(path).c_str(), 0.57f, ZoBitmap::FILE_FORMAT_UNKNOWN, false));
   EXPECT_EQ(ReadWhole(path), ReadWhole(DataPath("jpeg/source_q56.jpg")));
+}
+
+TEST_F(SaveJPEG, EveryByteOrderEncodesTheSameFile) {
+  // Some layouts go to the library as stored, the others pixel by pixel: the file is the same.
+  struct Layout {
+    std::int32_t bits;
+    std::uint32_t red, green, blue, alpha;
+  };
+  const Layout layouts[] = {
+      {32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {32, 0xFF0000, 0xFF00, 0xFF, 0},
+      {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000}, {32, 0xFF00, 0xFF0000, 0xFF000000, 0xFF},
+      {24, 0xFF0000, 0xFF00, 0xFF, 0},          {24, 0xFF, 0xFF00, 0xFF0000, 0},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(testing::Message() << l.bits << " bits, red " << std::hex << l.red);
+    ZoBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, l.bits, test::kSourceWidth,
+                              test::kSourceHeight, l.red, l.green, l.blue, l.alpha));
+    for (std::int32_t y = 0; y < test::kSourceHeight; ++y) {
+      for (std::int32_t x = 0; x < test::kSourceWidth; ++x)
+        bitmap.Pixel(x, y, test::SourcePixel(x, y));
+    }
+    const std::string path = scratch_.Path("layout.jpg");
+    ASSERT_TRUE(Save(bitmap, path, 90, false));
+    EXPECT_EQ(ReadWhole(path), ReadWhole(DataPath("jpeg/source_q90.jpg")));
+  }
 }
 
 TEST_F(SaveJPEG, CarriesTheOldExifBlockWithoutItsThumbnail) {
@@ -122,6 +150,49 @@ TEST_F(SaveJPEG, FailuresLeaveTheExistingFileAsItWas) {
   EXPECT_FALSE(os::StatusOfFile((path + ".tmp").c_str()));
   EXPECT_FALSE(Save(dxt, scratch_.Path("dxt.jpg"), 90, true));
   EXPECT_FALSE(os::StatusOfFile(scratch_.Path("dxt.jpg").c_str()));
+}
+
+TEST_F(SaveJPEG, AnUnencodableBitmapIsRefusedBeforeTheOldFileIsTouched) {
+  // The old file's Exif thumbnail would be the first thing to go.
+  const std::string before = ReadWhole(DataPath("jpeg/exif_thumbnail.jpg"));
+  ZoBitmap tooWide;
+  ASSERT_TRUE(tooWide.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 65501, 1));
+  ZoBitmap tooTall;
+  ASSERT_TRUE(tooTall.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 24, 1, 65501));
+  const ZoBitmap empty;
+  const ZoBitmap* const bitmaps[] = {&empty, &tooWide, &tooTall};
+  for (const ZoBitmap* bitmap : bitmaps) {
+    SCOPED_TRACE(bitmap->Width);
+    const std::string path = scratch_.Write("camera.jpg", before);
+    for (const bool preserve : {true, false}) {
+      EXPECT_FALSE(Save(*bitmap, path, 90, preserve));
+      EXPECT_EQ(ReadWhole(path), before);
+      EXPECT_EQ(out_, "");
+    }
+  }
+}
+
+TEST_F(SaveJPEG, AFullDiskLeavesTheOldFileWithItsThumbnail) {
+  const std::string before = ReadWhole(DataPath("jpeg/exif_thumbnail.jpg"));
+  const std::string path = scratch_.Write("camera.jpg", before);
+  ZoBitmap noise;
+  ASSERT_TRUE(noise.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 64, 64));
+  std::uint32_t state = 7;
+  for (std::int32_t y = 0; y < 64; ++y) {
+    for (std::int32_t x = 0; x < 64; ++x) {
+      state = state * 1664525u + 1013904223u;
+      noise.Pixel(x, y, ZoBitmap::ZoRGBA(state >> 24, state >> 16, state >> 8, 255));
+    }
+  }
+  for (const bool preserve : {true, false}) {
+    {
+      // Room for the old file without its thumbnail, none for the new picture.
+      const test::FileSizeLimit full(before.size() + 64);
+      EXPECT_FALSE(Save(noise, path, 90, preserve));
+    }
+    EXPECT_EQ(ReadWhole(path), before);
+    EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"camera.jpg"});
+  }
 }
 
 TEST_F(SaveJPEG, TheReplacedFileKeepsItsPermissions) {

@@ -12,6 +12,7 @@
 
 #include "files/jpegmeta/jpeg_bytes.h"
 #include <picta/platform/os/file_system.h>
+#include "support/file_size_limit.h"
 #include "support/scratch_folder.h"
 
 namespace picta::test {
@@ -224,11 +225,21 @@ TEST_F(ExifThumbnail, FilesThatAreNoJpegStayAsTheyWere) {
 TEST_F(ExifThumbnail, FailedWriteBackLeavesTheOldFile) {
   const std::string before = Fixture("jpeg/exif_thumbnail.jpg");
   const std::string path = scratch_.Write("camera.jpg", before);
-  // The rewritten copy's name is taken by a folder, so the copy cannot be created.
-  ASSERT_EQ(mkdir((path + ".t").c_str(), 0700), 0);
-  const Output o = Captured([&] { RemoveExifThumbnailInPlace(path.c_str()); });
-  EXPECT_THAT(o.err, HasSubstr("Could not open file for write"));
+  // A user's own files under the names an older rewrite used are none of its business.
+  scratch_.Write("camera.jpg.t", "mine");
+  scratch_.Write("camera.jpg.tmp", "mine too");
+  const std::vector<std::string> names = scratch_.Names();
+  Output o;
+  {
+    // The disk fills up part-way through the rewritten copy.
+    const FileSizeLimit full(256);
+    o = Captured([&] { RemoveExifThumbnailInPlace(path.c_str()); });
+  }
+  EXPECT_THAT(o.err, HasSubstr("Could not write the file"));
   EXPECT_EQ(ReadWhole(path), before);
+  EXPECT_EQ(ReadWhole(path + ".t"), "mine");
+  EXPECT_EQ(ReadWhole(path + ".tmp"), "mine too");
+  EXPECT_EQ(scratch_.Names(), names);
 }
 
 TEST_F(ExifThumbnail, EntriesFromSeveralThreadsRunOneAfterTheOther) {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include <picta/core/checked_arithmetic.h>
-#include <picta/core/file_handle.h>
 #include <picta/core/mapped_file.h>
 #include <picta/files/byte_writer.h>
+#include <picta/files/file_replacement.h>
 #include <picta/platform/byte_reader.h>
 #include <picta/files/mapped_file_bytes.h>
 #include <picta/image/bitmap.h>
@@ -150,16 +150,15 @@ bool ZoBitmap::SaveBMP(const char16_t* fileName) const {
     header.U8(e.Red);
     header.U8(e.Alpha);
   }
-  basalt::ZoFileHandle file;
-  if (!file.Open(fileName, 2, false, 0)) return false;
-  file.Write(header.Data().data(), static_cast<std::uint32_t>(header.Data().size()));
+  ZoFileReplacement file(fileName);
+  if (!file.Open() || !file.Write(header.Data().data(), header.Data().size())) return false;
   const std::uint64_t row_bytes = static_cast<std::uint64_t>(clone->NumPixelBytes(-1, 1, -1));
   std::vector<std::uint8_t> row(stride, 0);
   for (std::int32_t y = clone->Height - 1; y >= 0; --y) {
     std::memcpy(row.data(), clone->PixelAddress(0, y), row_bytes);
-    file.Write(row.data(), static_cast<std::uint32_t>(stride));
+    if (!file.Write(row.data(), stride)) return false;
   }
-  return true;
+  return file.Commit(false);
 }
 
 }  // namespace picta

@@ -1,16 +1,14 @@
-// DDS files from a bitmap or a mipmap chain, pixels written as stored. Every refusal comes
-// before the file is opened, so that a failed save leaves an existing file alone.
-#include <algorithm>
+// DDS files from a bitmap or a mipmap chain, pixels written as stored.
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 #include <vector>
 
-#include <picta/core/file_handle.h>
 #include <picta/files/dds/dds.h>
 #include <picta/files/dds/mipmap.h>
 #include <picta/files/dds/mipmap_collection.h>
+#include <picta/files/file_replacement.h>
 
 namespace picta {
 namespace {
@@ -57,26 +55,15 @@ std::optional<ZoDdsHeader> SingleLevelHeader(const ZoBitmap& b) {
   return h;
 }
 
-bool WriteAll(basalt::ZoFileHandle& file, const void* data, std::uint64_t n) {
-  constexpr std::uint64_t kChunk = std::uint64_t{1} << 30;
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  for (std::uint64_t done = 0; done < n;) {
-    const auto part = static_cast<std::uint32_t>(std::min(kChunk, n - done));
-    if (!basalt::WriteData(file, bytes + done, part)) return false;
-    done += part;
-  }
-  return true;
-}
-
 bool DefaultChannelOrder(const ZoBitmap::ZoPixelFormatDescriptor& d) {
   return d.RedMask == 0 && d.GreenMask == 1 && d.BlueMask == 2 && d.AlphaMask == 3;
 }
 
 // The level's pixels as stored, except that float channels go red first, as the FourCC says.
-bool WriteLevel(basalt::ZoFileHandle& file, const ZoBitmap& b) {
+bool WriteLevel(ZoFileReplacement& file, const ZoBitmap& b) {
   const ZoBitmap::ZoPixelFormatDescriptor& d = b.PixelFormatDescriptor;
   if (d.Format != ZoBitmap::PIXEL_FORMAT_RGBA_HDR || DefaultChannelOrder(d)) {
-    return WriteAll(file, b.Pixels, static_cast<std::uint64_t>(b.NumPixelBytes()));
+    return file.Write(b.Pixels, static_cast<std::size_t>(b.NumPixelBytes()));
   }
   const std::size_t component = static_cast<std::size_t>(d.BitsPerPixel) / 32;
   const std::size_t row_bytes = static_cast<std::size_t>(b.NumPixelBytes(-1, 1, -1));
@@ -91,7 +78,7 @@ bool WriteLevel(basalt::ZoFileHandle& file, const ZoBitmap& b) {
                     component);
       }
     }
-    if (!WriteAll(file, row.get(), row_bytes)) return false;
+    if (!file.Write(row.get(), row_bytes)) return false;
   }
   return true;
 }
@@ -112,19 +99,18 @@ bool FollowsChain(const ZoBitmap& level, const ZoBitmap& top, std::uint32_t inde
          a.AlphaMask == b.AlphaMask && level.Width == width && level.Height == height;
 }
 
-// Opens the file for writing and writes the magic and the header.
-bool StartFile(basalt::ZoFileHandle& file, const char16_t* fileName, const ZoDdsHeader& header) {
-  if (!file.Open(fileName, basalt::FILE_MODE_WRITE, false, 0)) return false;
+// Opens the new file and writes the magic and the header.
+bool StartFile(ZoFileReplacement& file, const ZoDdsHeader& header) {
   const std::vector<std::uint8_t> bytes = DdsHeaderBytes(header);
-  return WriteAll(file, bytes.data(), bytes.size());
+  return file.Open() && file.Write(bytes.data(), bytes.size());
 }
 
 }  // namespace
 
 bool ZoBitmap::SaveDDS(const char16_t* fileName) const {
   const auto header = SingleLevelHeader(*this);
-  basalt::ZoFileHandle file;
-  return header && StartFile(file, fileName, *header) && WriteLevel(file, *this);
+  ZoFileReplacement file(fileName);
+  return header && StartFile(file, *header) && WriteLevel(file, *this) && file.Commit(false);
 }
 
 bool ZoMipmap::SaveDDS(const char16_t* fileName) const {
@@ -137,12 +123,12 @@ bool ZoMipmap::SaveDDS(const char16_t* fileName) const {
   }
   header->MipMapCount = static_cast<std::uint32_t>(levels_.size());
   header->Caps = H::kCapsMipMapChain;
-  basalt::ZoFileHandle file;
-  if (!StartFile(file, fileName, *header)) return false;
+  ZoFileReplacement file(fileName);
+  if (!StartFile(file, *header)) return false;
   for (const auto& level : levels_) {
     if (!WriteLevel(file, *level)) return false;
   }
-  return true;
+  return file.Commit(false);
 }
 
 bool ZoMipmapCollection::SaveDDS(const char16_t*) const { return false; }

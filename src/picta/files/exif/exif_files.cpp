@@ -1,9 +1,11 @@
 // The EXIF record's file operations through Exiv2: Load, Save and Clone by file name.
 #include <exiv2/exiv2.hpp>
 
+#include <climits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <picta/core/conversion.h>
@@ -32,6 +34,26 @@ ImagePtr OpenImage(const std::string& nativePath) {
   Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(nativePath));
   return ImagePtr(Exiv2::ImageFactory::open(io).release());
 #pragma GCC diagnostic pop
+}
+
+// An image over bytes in memory: Exiv2 writes its changes there, where they are checked before
+// anything reaches the disk.
+ImagePtr OpenImage(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(LONG_MAX)) return nullptr;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  return ImagePtr(Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size())).release());
+#pragma GCC diagnostic pop
+}
+
+// The image's bytes as Exiv2 left them, whole, into the new file.
+bool WriteImage(Exiv2::Image& image, ZoFileReplacement& replacement) {
+  Exiv2::BasicIo& io = image.io();
+  if (io.open() != 0) return false;
+  Exiv2::IoCloser closer(io);
+  const long size = io.size();
+  const Exiv2::byte* bytes = size > 0 ? io.mmap(false) : nullptr;
+  return bytes != nullptr && replacement.Write(bytes, static_cast<std::size_t>(size));
 }
 
 bool Allows(const Exiv2::Image& image, Exiv2::MetadataId kind, Exiv2::AccessMode mode) {
@@ -157,9 +179,10 @@ bool ZoEXIFProperties::Save(const char16_t* fileName) const {
   if (!basalt::FileExists(fileName)) return false;
   const std::optional<std::string> path = basalt::ResolvedNativeFileName(fileName);
   if (!path) return false;
-  return RewriteThroughCopy(*path, [this](const std::string& copy) {
+  return RewriteFile(*path, [this](std::span<const std::uint8_t> old,
+                                   ZoFileReplacement& replacement) {
     try {
-      ImagePtr image = OpenImage(copy);
+      ImagePtr image = OpenImage(old);
       if (!image) return false;
       image->readMetadata();
       Exiv2::ExifData& exif = image->exifData();
@@ -205,7 +228,7 @@ bool ZoEXIFProperties::Save(const char16_t* fileName) const {
         exif["Exif.Image.ImageDescription"] = basalt::NarrowCopyOf(Title);
       }
       image->writeMetadata();
-      return true;
+      return WriteImage(*image, replacement);
     } catch (...) {
       return false;
     }
@@ -222,16 +245,17 @@ bool ZoEXIFProperties::Clone(const char16_t* fileName, const char16_t* fromFileN
     ImagePtr source = OpenImage(*from);
     if (!source) return false;
     source->readMetadata();
-    return RewriteThroughCopy(*to, [&source](const std::string& copy) {
+    return RewriteFile(*to, [&source](std::span<const std::uint8_t> old,
+                                      ZoFileReplacement& replacement) {
       try {
         // The target's own metadata is read first: unread, its colour profile, comment, IPTC
         // and XMP data would be dropped by the write.
-        ImagePtr target = OpenImage(copy);
+        ImagePtr target = OpenImage(old);
         if (!target) return false;
         target->readMetadata();
         target->setExifData(source->exifData());
         target->writeMetadata();
-        return true;
+        return WriteImage(*target, replacement);
       } catch (...) {
         return false;
       }

@@ -8,33 +8,31 @@
 
 #include <memory>
 
-#include <picta/core/file_handle.h>
-#include <picta/core/native_file_name.h>
+#include <picta/files/file_replacement.h>
 #include <picta/image/bitmap.h>
 
 namespace picta {
 namespace {
 
-// The library's output through our file handle, so that only a regular file is written and a
-// failed write is seen, also one in the library's destructor, which swallows exceptions.
-class HandleStream : public Imf::OStream {
+// The library's output into the new file, so that a failed write is seen, also one in the
+// library's destructor, which swallows exceptions: the replacement remembers it.
+class ReplacementStream : public Imf::OStream {
  public:
-  HandleStream(const char* name, basalt::ZoFileHandle& file) : Imf::OStream(name), file_(file) {}
+  explicit ReplacementStream(ZoFileReplacement& file) : Imf::OStream(file.Copy().c_str()), file_(file) {}
 
   void write(const char c[], int n) override {
-    if (n < 0 || !file_.Write(c, static_cast<std::uint32_t>(n))) {
-      failed_ = true;
+    if (n < 0 || !file_.Write(c, static_cast<std::size_t>(n))) {
+      file_.Fail();
       throw Iex::IoExc("cannot write the file");
     }
   }
   std::uint64_t tellp() override { return file_.Tell(); }
-  void seekp(std::uint64_t position) override { file_.Seek(position); }
-
-  bool Failed() const { return failed_; }
+  void seekp(std::uint64_t position) override {
+    if (!file_.Seek(position)) throw Iex::IoExc("cannot seek in the file");
+  }
 
  private:
-  basalt::ZoFileHandle& file_;
-  bool failed_ = false;
+  ZoFileReplacement& file_;
 };
 
 }  // namespace
@@ -49,12 +47,11 @@ bool ZoBitmap::SaveEXR(const char16_t* fileName) const {
     return false;
   }
   if (!clone->Convert(QUALITY_HIGH, PIXEL_FORMAT_RGBA_HDR, 64, 0, 1, 2, 3)) return false;
-  const std::optional<std::string> path = basalt::ResolvedNativeFileName(fileName);
-  basalt::ZoFileHandle file;
-  if (!path || !file.OpenNative(path->c_str(), basalt::FILE_MODE_WRITE, false, 0)) return false;
+  ZoFileReplacement file(fileName);
+  if (!file.Open()) return false;
   // No exception leaves the library: a file that cannot be written is false.
   try {
-    HandleStream stream(path->c_str(), file);
+    ReplacementStream stream(file);
     {
       const Imf::Header header(clone->Width, clone->Height, 1.0f, Imath::V2f(0.0f, 0.0f), 1.0f,
                                Imf::INCREASING_Y, Imf::PIZ_COMPRESSION);
@@ -63,7 +60,7 @@ bool ZoBitmap::SaveEXR(const char16_t* fileName) const {
                             static_cast<std::size_t>(clone->Width));
       output.writePixels(clone->Height);
     }  // the table of line offsets is written as the output closes
-    return !stream.Failed();
+    return file.Commit(false);
   } catch (...) {
     return false;
   }

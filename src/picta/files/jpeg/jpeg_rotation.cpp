@@ -5,13 +5,11 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
-#include <picta/core/file_handle.h>
-#include <picta/core/file_name.h>
 #include <picta/core/native_file_name.h>
-#include <picta/files/file_replacement.h>
+#include <picta/files/file_rewrite.h>
 #include <picta/image/bitmap.h>
 #include <picta/platform/gdiplus/decoded_image.h>
 #include <picta/platform/gdiplus/jpeg_limits.h>
@@ -39,20 +37,32 @@ std::optional<int> TransformFor(std::int32_t degrees) {
   }
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path) {
-  basalt::ZoFileHandle file;
-  if (!file.OpenNative(path.c_str(), basalt::FILE_MODE_READ, false, 0)) return std::nullopt;
-  const std::int64_t size = basalt::FileSize(file);
-  if (size <= 0 || size > 0xFFFFFFFF) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!basalt::ReadData(file, bytes.data(), static_cast<std::uint32_t>(size))) return std::nullopt;
-  return bytes;
-}
-
-bool WriteWhole(const std::string& path, const unsigned char* bytes, unsigned long size) {
-  basalt::ZoFileHandle file;
-  return size <= 0xFFFFFFFF && file.OpenNative(path.c_str(), basalt::FILE_MODE_WRITE, false, 0) &&
-         basalt::WriteData(file, bytes, static_cast<std::uint32_t>(size));
+// The rotated file into replacement; false when the source does not transform cleanly.
+bool WriteRotated(std::span<const std::uint8_t> source, int operation,
+                  ZoFileReplacement& replacement) {
+  const std::unique_ptr<void, DestroyTransformer> transformer(tjInitTransform());
+  if (!transformer || source.empty()) return false;
+  int width = 0, height = 0, subsampling = 0, colourSpace = 0;
+  if (tjDecompressHeader3(transformer.get(), source.data(), source.size(), &width, &height,
+                          &subsampling, &colourSpace) != 0 ||
+      !gdiplus::detail::InputCanFill(static_cast<std::uint64_t>(width),
+                                     static_cast<std::uint64_t>(height), source.size(),
+                                     gdiplus::detail::kMaxJpegPixelsPerByte)) {
+    return false;
+  }
+  tjtransform transform{};
+  transform.op = operation;
+  unsigned char* rotated = nullptr;
+  unsigned long rotatedSize = 0;
+  const int result = tjTransform(transformer.get(), source.data(), source.size(), 1, &rotated,
+                                 &rotatedSize, &transform, TJFLAG_LIMITSCANS);
+  const std::unique_ptr<unsigned char, FreeBuffer> output(rotated);
+  // A warning (corrupt data) is a failure too: the file is not replaced by a damaged image.
+  if (result != 0) {
+    std::fprintf(stderr, "%s\n", tjGetErrorStr2(transformer.get()));
+    return false;
+  }
+  return replacement.Write(output.get(), rotatedSize);
 }
 
 }  // namespace
@@ -63,37 +73,13 @@ bool ZoBitmap::SaveOrientation(const char16_t* fileName, std::int32_t degrees) c
   if (!operation) return false;
   if (Width % 2 != 0 || Height % 2 != 0) return false;
   if (FileFormat(fileName, 0) != FILE_FORMAT_JPG) return false;
-  // The name with ".tmp" appended must fit a file name, as the name itself is used unresolved.
-  if (std::u16string_view(fileName).size() + 4 >= basalt::kFileNameChars) return false;
   const std::optional<std::string> native = basalt::NativeFileName(fileName);
-  if (!native || IsReadOnlyFile(*native)) return false;
+  if (!native) return false;
   try {
-    const std::optional<std::vector<std::uint8_t>> source = ReadWhole(*native);
-    if (!source) return false;
-    const std::unique_ptr<void, DestroyTransformer> transformer(tjInitTransform());
-    if (!transformer) return false;
-    int width = 0, height = 0, subsampling = 0, colourSpace = 0;
-    if (tjDecompressHeader3(transformer.get(), source->data(), source->size(), &width, &height,
-                            &subsampling, &colourSpace) != 0 ||
-        !gdiplus::detail::InputCanFill(static_cast<std::uint64_t>(width),
-                                       static_cast<std::uint64_t>(height), source->size(),
-                                       gdiplus::detail::kMaxJpegPixelsPerByte)) {
-      return false;
-    }
-    tjtransform transform{};
-    transform.op = *operation;
-    unsigned char* rotated = nullptr;
-    unsigned long rotatedSize = 0;
-    const int result = tjTransform(transformer.get(), source->data(), source->size(), 1, &rotated,
-                                   &rotatedSize, &transform, TJFLAG_LIMITSCANS);
-    const std::unique_ptr<unsigned char, FreeBuffer> output(rotated);
-    // A warning (corrupt data) is a failure too: the file is not replaced by a damaged image.
-    if (result != 0) {
-      std::fprintf(stderr, "%s\n", tjGetErrorStr2(transformer.get()));
-      return false;
-    }
-    ZoFileReplacement replacement(*native, ".tmp");
-    return WriteWhole(replacement.Copy(), output.get(), rotatedSize) && replacement.Commit(false);
+    return RewriteFile(*native, [&](std::span<const std::uint8_t> source,
+                                    ZoFileReplacement& replacement) {
+      return WriteRotated(source, *operation, replacement);
+    });
   } catch (const std::exception&) {
     return false;
   }

@@ -1,5 +1,7 @@
 // SaveJPEG: the bitmap's colours encoded by libjpeg, with the first APP1 block of the file it
 // replaces carried over on request.
+#include <jerror.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ namespace picta {
 namespace {
 
 constexpr int kApp1 = JPEG_APP0 + 1;
+constexpr std::size_t kOutputBufferBytes = 65536;
 
 // Finds the first APP1 marker's data, which lives until the object is destroyed. libjpeg
 // leaves through longjmp: this frame holds nothing that needs a destructor.
@@ -55,32 +58,95 @@ std::vector<std::uint8_t> CarriedBlock(const std::string& path) {
   return carried;
 }
 
+// The library's output into the new file; a failed write is a fatal library error.
+struct ReplacementDestination {
+  jpeg_destination_mgr Manager;  // first: the library holds a pointer to it
+  ZoFileReplacement* File;
+  JOCTET* Buffer;
+  std::size_t BufferBytes;
+};
+
+ReplacementDestination& DestinationOf(j_compress_ptr cinfo) {
+  return *reinterpret_cast<ReplacementDestination*>(cinfo->dest);
+}
+
+void StartBuffer(ReplacementDestination& d) {
+  d.Manager.next_output_byte = d.Buffer;
+  d.Manager.free_in_buffer = d.BufferBytes;
+}
+
+void InitDestination(j_compress_ptr cinfo) { StartBuffer(DestinationOf(cinfo)); }
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+  ReplacementDestination& d = DestinationOf(cinfo);
+  if (!d.File->Write(d.Buffer, d.BufferBytes)) ERREXIT(cinfo, JERR_FILE_WRITE);
+  StartBuffer(d);
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+  ReplacementDestination& d = DestinationOf(cinfo);
+  if (!d.File->Write(d.Buffer, d.BufferBytes - d.Manager.free_in_buffer)) {
+    ERREXIT(cinfo, JERR_FILE_WRITE);
+  }
+}
+
+// A layout whose rows libjpeg-turbo reads as they are stored: blue, green, red bytes, with or
+// without a fourth byte that it skips. It converts them as it converts RGB, so the file is the
+// same as from the per-pixel road.
+struct DirectLayout {
+  J_COLOR_SPACE ColourSpace;
+  int Components;
+};
+
+std::optional<DirectLayout> DirectLayoutOf(const ZoBitmap& bitmap) {
+  const ZoBitmap::ZoPixelFormatDescriptor& d = bitmap.PixelFormatDescriptor;
+  if (d.Format != ZoBitmap::PIXEL_FORMAT_RGBA || d.RedMask != 0xFF0000 || d.GreenMask != 0xFF00 ||
+      d.BlueMask != 0xFF) {
+    return std::nullopt;
+  }
+  if (d.BitsPerPixel == 24) return DirectLayout{JCS_EXT_BGR, 3};
+  if (d.BitsPerPixel == 32 && (d.AlphaMask == 0xFF000000 || d.AlphaMask == 0)) {
+    return DirectLayout{JCS_EXT_BGRX, 4};
+  }
+  return std::nullopt;
+}
+
 // libjpeg leaves through longjmp: this frame holds nothing that needs a destructor.
 bool Encode(const ZoBitmap& bitmap, jpeg_compress_struct* cinfo, JpegErrorManager* error,
-            std::FILE* file, std::int32_t quality, const std::uint8_t* carried,
-            unsigned int carriedBytes, JSAMPLE* row) {
+            ReplacementDestination* destination, std::int32_t quality,
+            const std::uint8_t* carried, unsigned int carriedBytes, JSAMPLE* row) {
   UseJumpingErrors(reinterpret_cast<j_common_ptr>(cinfo), *error);
   if (setjmp(error->Jump)) return false;
   jpeg_create_compress(cinfo);
   cinfo->mem->max_memory_to_use = 0;
-  jpeg_stdio_dest(cinfo, file);
+  destination->Manager.init_destination = InitDestination;
+  destination->Manager.empty_output_buffer = EmptyOutputBuffer;
+  destination->Manager.term_destination = TermDestination;
+  cinfo->dest = &destination->Manager;
   cinfo->image_width = static_cast<JDIMENSION>(bitmap.Width);
   cinfo->image_height = static_cast<JDIMENSION>(bitmap.Height);
-  cinfo->input_components = 3;
-  cinfo->in_color_space = JCS_RGB;
+  const std::optional<DirectLayout> direct = DirectLayoutOf(bitmap);
+  cinfo->input_components = direct ? direct->Components : 3;
+  cinfo->in_color_space = direct ? direct->ColourSpace : JCS_RGB;
   jpeg_set_defaults(cinfo);
   jpeg_set_quality(cinfo, quality, TRUE);
   jpeg_start_compress(cinfo, TRUE);
   if (carriedBytes != 0) jpeg_write_marker(cinfo, kApp1, carried, carriedBytes);
   for (std::int32_t y = 0; y < bitmap.Height; ++y) {
-    JSAMPLE* out = row;
-    for (std::int32_t x = 0; x < bitmap.Width; ++x) {
-      const ZoBitmap::ZoRGBA colour = bitmap.Pixel(x, y);
-      *out++ = colour.Red;
-      *out++ = colour.Green;
-      *out++ = colour.Blue;
+    JSAMPROW in = row;
+    if (direct) {
+      in = bitmap.PixelAddress(0, y);
+    } else {
+      JSAMPLE* out = row;
+      for (std::int32_t x = 0; x < bitmap.Width; ++x) {
+        const ZoBitmap::ZoRGBA colour = bitmap.Pixel(x, y);
+        *out++ = colour.Red;
+        *out++ = colour.Green;
+        *out++ = colour.Blue;
+      }
     }
-    jpeg_write_scanlines(cinfo, &row, 1);
+    jpeg_write_scanlines(cinfo, &in, 1);
   }
   jpeg_finish_compress(cinfo);
   return true;
@@ -89,32 +155,36 @@ bool Encode(const ZoBitmap& bitmap, jpeg_compress_struct* cinfo, JpegErrorManage
 }  // namespace
 
 bool ZoBitmap::SaveJPEG(const char16_t* fileName, std::int32_t quality, bool preserveEXIF) const {
-  if (IsCompressed()) return false;
+  // Refused before the old file is touched: the library would refuse these only mid-way.
+  if (IsCompressed() || !IsValid() || Width <= 0 || Height <= 0 || Width > JPEG_MAX_DIMENSION ||
+      Height > JPEG_MAX_DIMENSION) {
+    return false;
+  }
   char16_t resolved[basalt::kFileNameChars];
   if (basalt::ZoFileName(fileName).Resolve(resolved, true) == nullptr) return false;
   const std::optional<std::string> native = basalt::NativeFileName(resolved);
   if (!native) return false;
   try {
-    if (basalt::FileExists(fileName))
-      RemoveExifThumbnailInPlace(basalt::NarrowCopyOf(resolved).c_str());
+    // Made first, so that a target that cannot be replaced is left wholly alone.
+    ZoFileReplacement replacement(*native);
+    if (!replacement.Open()) return false;
+    // The old file's Exif block loses its thumbnail on the way, while the old file itself stays
+    // as it is until the new one replaces it.
+    const std::optional<std::vector<std::uint8_t>> trimmed =
+        basalt::FileExists(fileName)
+            ? ExifBlockWithoutThumbnail(basalt::NarrowCopyOf(resolved).c_str())
+            : std::nullopt;
     const std::vector<std::uint8_t> carried =
-        preserveEXIF ? CarriedBlock(*native) : std::vector<std::uint8_t>();
-    // A file its owner may not write is not replaced.
-    if (IsReadOnlyFile(*native)) return false;
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(Width > 0 ? Width : 0) * 3);
-    // The new file replaces the old one only once it is complete.
-    ZoFileReplacement replacement(*native, ".tmp");
-    os::FileStream file = os::OpenRegularFileStream(
-        replacement.Copy().c_str(), os::FileAccess::Write, os::FileCreation::Truncate);
-    if (!file) return false;
+        !preserveEXIF ? std::vector<std::uint8_t>() : trimmed ? *trimmed : CarriedBlock(*native);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(Width) * 3);
+    std::vector<JOCTET> buffer(kOutputBufferBytes);
+    ReplacementDestination destination{{}, &replacement, buffer.data(), buffer.size()};
     jpeg_compress_struct cinfo{};
     JpegErrorManager error{};
-    const bool encoded = Encode(*this, &cinfo, &error, file.get(), quality, carried.data(),
+    const bool encoded = Encode(*this, &cinfo, &error, &destination, quality, carried.data(),
                                 static_cast<unsigned int>(carried.size()), row.data());
     jpeg_destroy_compress(&cinfo);
-    // Write errors of buffered bytes show only when the stream is closed.
-    const bool closed = !std::ferror(file.get()) && std::fclose(file.release()) == 0;
-    return encoded && closed && replacement.Commit(false);
+    return encoded && replacement.Commit(false);
   } catch (const std::exception&) {
     return false;
   }

@@ -56,4 +56,14 @@ std::int32_t RemoveExifThumbnailInPlace(const char* path) {
   return 0;
 }
 
+std::optional<std::vector<std::uint8_t>> ExifBlockWithoutThumbnail(const char* path) {
+  std::vector<std::uint8_t> block;
+  if (!RunEntry(path, {.Modify = true, .Trim = true, .ThumbnailOutput = std::nullopt,
+                       .TrimmedBlock = &block}) ||
+      block.empty()) {
+    return std::nullopt;
+  }
+  return block;
+}
+
 }  // namespace picta

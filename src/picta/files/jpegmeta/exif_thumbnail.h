@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace picta {
 
@@ -13,5 +15,10 @@ bool ExtractExifThumbnail(const char* path, const char* output);
 // Cuts the thumbnail out of the file's Exif block and rewrites the file when the thumbnail ends
 // the block; otherwise, and after any failure, the file stays as it was. Always 0.
 std::int32_t RemoveExifThumbnailInPlace(const char* path);
+
+// The first Exif block of the file as RemoveExifThumbnailInPlace would leave it (the data after
+// its length bytes), without touching the file, so that a writer that replaces the file can
+// carry it over; empty when the removal would leave the file as it is.
+std::optional<std::vector<std::uint8_t>> ExifBlockWithoutThumbnail(const char* path);
 
 }  // namespace picta

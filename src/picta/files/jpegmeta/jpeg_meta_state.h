@@ -66,6 +66,9 @@ struct JpegMetaRunSettings {
   bool Modify = false;  // read the image data too and skip read-only files
   bool Trim = false;    // remove the thumbnail
   std::optional<std::string> ThumbnailOutput;
+  // With Trim: the shortened Exif block (after its length bytes) goes here and the file is left
+  // for the caller to replace.
+  std::vector<std::uint8_t>* TrimmedBlock = nullptr;
 };
 
 struct JpegMetaState {

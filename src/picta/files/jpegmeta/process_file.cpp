@@ -12,12 +12,12 @@
 namespace picta {
 namespace {
 
-// The rewritten file goes to the file name with ".t" appended and replaces the file only once it
-// is complete, with the old file's permission bits and modification time.
+// The rewritten file replaces the old one only once it is complete, with the old file's
+// permission bits and modification time.
 void WriteBack(const std::string& path, const std::string& nativePath) {
   JpegMetaReport(stdout, "Modified: %s\n", path.c_str());
-  ZoFileReplacement replacement(nativePath, ".t");
-  JpegSectionsWriteFile(replacement.Copy());
+  ZoFileReplacement replacement(nativePath);
+  JpegSectionsWriteFile(replacement);
   if (!replacement.Commit(true))
     JpegMetaFatalError("Could not replace the file with its rewritten copy");
 }
@@ -43,7 +43,15 @@ void JpegMetaProcessFile(const std::string& path) {
   if (settings.ThumbnailOutput && ExifThumbnailSaveToFile(*settings.ThumbnailOutput)) {
     JpegMetaReport(stdout, "Created: '%s'\n", settings.ThumbnailOutput->c_str());
   }
-  if (settings.Trim && ExifThumbnailReplace()) WriteBack(path, *native);
+  if (!settings.Trim || !ExifThumbnailReplace()) return;
+  if (settings.TrimmedBlock == nullptr) {
+    WriteBack(path, *native);
+    return;
+  }
+  // Reported as the rewrite is: the caller's new file is where the change lands.
+  JpegMetaReport(stdout, "Modified: %s\n", path.c_str());
+  const JpegMetaSection* exif = JpegSectionFind(JPEG_MARKER_APP1);
+  settings.TrimmedBlock->assign(exif->Data.begin() + 2, exif->Data.end());
 }
 
 }  // namespace picta

@@ -1,10 +1,10 @@
 // Writes the section list back as a JPEG file.
 #include <limits>
 
+#include <picta/files/file_replacement.h>
 #include <picta/files/jpegmeta/exif_numbers.h>
 #include <picta/files/jpegmeta/messages.h>
 #include <picta/files/jpegmeta/sections.h>
-#include <picta/platform/os/file_stream.h>
 
 namespace picta {
 namespace {
@@ -33,31 +33,29 @@ std::vector<std::uint8_t> JfifHeader(const JpegMetaImageInfo& info) {
 
 }  // namespace
 
-void JpegSectionsWriteFile(const std::string& nativeName) {
+void JpegSectionsWriteFile(ZoFileReplacement& file) {
   const JpegMetaState& state = JpegMeta();
   if (!state.HaveAll || state.Sections.empty())
     JpegMetaFatalError("Can't write back - didn't read all");
-  const os::FileStream file = os::OpenRegularFileStream(nativeName.c_str(), os::FileAccess::Write,
-                                                        os::FileCreation::Truncate);
-  if (!file) JpegMetaFatalError("Could not open file for write");
-  std::FILE* out = file.get();
-  bool written = std::fputc(0xFF, out) != EOF && std::fputc(JPEG_MARKER_SOI, out) != EOF;
+  if (!file.Open()) JpegMetaFatalError("Could not open file for write");
+  const auto put = [&file](const void* data, std::size_t n) {
+    if (!file.Write(data, n)) JpegMetaFatalError("Could not write the file");
+  };
+  const std::uint8_t start[2] = {0xFF, JPEG_MARKER_SOI};
+  put(start, sizeof start);
   const std::int32_t first = state.Sections.front().Type;
   if (first != JPEG_MARKER_APP1 && first != JPEG_MARKER_APP0) {
     const std::vector<std::uint8_t> jfif = JfifHeader(state.ImageInfo);
-    written = written && std::fwrite(jfif.data(), 1, jfif.size(), out) == jfif.size();
+    put(jfif.data(), jfif.size());
   }
   for (std::size_t i = 0; i + 1 < state.Sections.size(); ++i) {
     const JpegMetaSection& section = state.Sections[i];
-    written = written && std::fputc(0xFF, out) != EOF &&
-              std::fputc(Low(section.Type), out) != EOF &&
-              std::fwrite(section.Data.data(), 1, section.Size(), out) == section.Size();
+    const std::uint8_t marker[2] = {0xFF, Low(section.Type)};
+    put(marker, sizeof marker);
+    put(section.Data.data(), section.Size());
   }
   const JpegMetaSection& image = state.Sections.back();
-  written = written && std::fwrite(image.Data.data(), 1, image.Size(), out) == image.Size();
-  // Buffered bytes fail only when they are flushed.
-  written = std::fflush(out) == 0 && written;
-  if (!written || std::ferror(out)) JpegMetaFatalError("Could not write the file");
+  put(image.Data.data(), image.Size());
 }
 
 }  // namespace picta

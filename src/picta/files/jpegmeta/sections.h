@@ -10,6 +10,8 @@
 
 namespace picta {
 
+class ZoFileReplacement;
+
 // Allocates the array's first 5 slots on first use; the list becomes empty.
 void JpegSectionsReset();
 // Frees every section's data and clears the record.
@@ -26,7 +28,7 @@ bool JpegSectionsLoadFile(const std::string& name, std::int32_t mode);
 bool JpegSectionsRead(std::FILE* file, std::int32_t mode);
 // Sets the record's comment from a COM section.
 void JpegReadCommentSection(std::span<const std::uint8_t> data);
-// Writes the section list as a JPEG file under a native name; needs the image data.
-void JpegSectionsWriteFile(const std::string& nativeName);
+// Opens the replacement and writes the section list into it as a JPEG file; needs the image data.
+void JpegSectionsWriteFile(ZoFileReplacement& file);
 
 }  // namespace picta

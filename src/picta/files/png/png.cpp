@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include <picta/core/file_handle.h>
+#include <picta/files/file_replacement.h>
 #include <picta/image/bitmap.h>
 
 namespace picta {
@@ -17,7 +17,7 @@ namespace {
 struct PngJob {
   png_structp png;
   png_infop info;
-  basalt::ZoFileHandle* file;
+  ZoFileReplacement* file;
   const ZoBitmap* image;
   png_bytepp rows;
   int colourType;
@@ -25,17 +25,11 @@ struct PngJob {
 };
 
 void WriteToFile(png_structp png, png_bytep data, std::size_t length) {
-  auto* file = static_cast<basalt::ZoFileHandle*>(png_get_io_ptr(png));
-  constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
-  while (length > 0) {
-    const std::size_t part = length < kLargestWrite ? length : kLargestWrite;
-    if (!file->Write(data, static_cast<std::uint32_t>(part))) png_error(png, "write failed");
-    data += part;
-    length -= part;
-  }
+  auto* file = static_cast<ZoFileReplacement*>(png_get_io_ptr(png));
+  if (!file->Write(data, length)) png_error(png, "write failed");
 }
 
-// The file handle writes straight through to the descriptor: nothing to flush.
+// Every write goes straight to the descriptor: nothing to flush.
 void FlushFile(png_structp) {}
 
 bool WritePng(const PngJob& job) {
@@ -117,9 +111,11 @@ bool ZoBitmap::SavePNG(const char16_t* fileName) const {
   if (structs.png == nullptr) return false;
   structs.info = png_create_info_struct(structs.png);
   if (structs.info == nullptr) return false;
-  basalt::ZoFileHandle file;
-  if (!file.Open(fileName, basalt::FILE_MODE_WRITE, false, 0)) return false;
-  return WritePng({structs.png, structs.info, &file, clone.get(), rows.get(), colourType, alphaBits});
+  ZoFileReplacement file(fileName);
+  return file.Open() &&
+         WritePng({structs.png, structs.info, &file, clone.get(), rows.get(), colourType,
+                   alphaBits}) &&
+         file.Commit(false);
 }
 
 }  // namespace picta

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include <picta/core/file_handle.h>
 #include <picta/core/mapped_file.h>
 #include <picta/files/byte_writer.h>
+#include <picta/files/file_replacement.h>
 #include <picta/files/mapped_file_bytes.h>
 #include <picta/image/bitmap.h>
 
@@ -130,11 +130,10 @@ bool ZoBitmap::SaveTGA(const char16_t* fileName) const {
       header.U8(clone->Palette[i].Red);
     }
   }
-  basalt::ZoFileHandle file;
-  if (!file.Open(fileName, 2, false, 0)) return false;
-  file.Write(header.Data().data(), static_cast<std::uint32_t>(header.Data().size()));
-  file.Write(clone->Pixels, static_cast<std::uint32_t>(clone->NumPixelBytes()));
-  return true;
+  ZoFileReplacement file(fileName);
+  return file.Open() && file.Write(header.Data().data(), header.Data().size()) &&
+         file.Write(clone->Pixels, static_cast<std::size_t>(clone->NumPixelBytes())) &&
+         file.Commit(false);
 }
 
 std::optional<ZoTgaHeader> ReadTgaHeader(ByteReader& r) {

@@ -1,12 +1,42 @@
 // TIFF files written as one LZW strip of 8-bit RGBA.
+#include <cstdio>
 #include <memory>
 
-#include <picta/core/native_file_name.h>
+#include <picta/files/file_replacement.h>
 #include <picta/files/tiff/tiff_handle.h>
 #include <picta/image/bitmap.h>
-#include <picta/platform/os/file_descriptor.h>
 
 namespace picta {
+namespace {
+
+ZoFileReplacement& FileOf(thandle_t handle) { return *static_cast<ZoFileReplacement*>(handle); }
+
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t n) {
+  return n < 0 ? -1 : static_cast<tmsize_t>(FileOf(handle).Read(buffer, static_cast<std::size_t>(n)));
+}
+
+tmsize_t WriteProc(thandle_t handle, void* data, tmsize_t n) {
+  return n >= 0 && FileOf(handle).Write(data, static_cast<std::size_t>(n)) ? n : -1;
+}
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+  ZoFileReplacement& file = FileOf(handle);
+  if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return static_cast<toff_t>(-1);
+  const std::uint64_t base = whence == SEEK_CUR ? file.Tell() : whence == SEEK_END ? file.Size() : 0;
+  // Offsets back from the base arrive wrapped; unsigned addition unwraps them.
+  const std::uint64_t target = base + offset;
+  return file.Seek(target) ? target : static_cast<toff_t>(-1);
+}
+
+// The replacement is closed by its commit, not by the library.
+int CloseProc(thandle_t) { return 0; }
+
+toff_t SizeProc(thandle_t handle) { return FileOf(handle).Size(); }
+
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+}  // namespace
 
 bool ZoBitmap::SaveTIFF(const char16_t* fileName) const {
   if (IsCompressed()) return false;
@@ -15,19 +45,14 @@ bool ZoBitmap::SaveTIFF(const char16_t* fileName) const {
       !clone->Convert(QUALITY_HIGH, PIXEL_FORMAT_RGBA, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000)) {
     return false;
   }
-  const std::optional<std::string> path = basalt::ResolvedNativeFileName(fileName);
-  if (!path) return false;
-  const int descriptor = os::OpenRegularFile(path->c_str(), os::FileAccess::ReadWrite,
-                                             os::FileCreation::Truncate, os::FileHints{});
-  if (descriptor < 0) return false;
-  // From here on the descriptor is the handle's, closed by TIFFClose.
+  ZoFileReplacement file(fileName);
+  if (!file.Open()) return false;
+  // "m": the new file is written, never mapped.
   TIFF* tiff = OpenQuietly([&](TIFFOpenOptions* options) {
-    return TIFFFdOpenExt(descriptor, path->c_str(), "w", options);
+    return TIFFClientOpenExt(file.Copy().c_str(), "wm", &file, ReadProc, WriteProc, SeekProc,
+                             CloseProc, SizeProc, MapProc, UnmapProc, options);
   });
-  if (tiff == nullptr) {
-    os::CloseDescriptor(descriptor);
-    return false;
-  }
+  if (tiff == nullptr) return false;
   const std::uint32_t width = static_cast<std::uint32_t>(clone->Width);
   const std::uint32_t height = static_cast<std::uint32_t>(clone->Height);
   // No ExtraSamples: the fourth sample is not declared as alpha.
@@ -48,7 +73,7 @@ bool ZoBitmap::SaveTIFF(const char16_t* fileName) const {
   // The directory goes out here, so that its failure is seen.
   written = TIFFFlush(tiff) == 1 && written;
   TIFFClose(tiff);
-  return written;
+  return written && file.Commit(false);
 }
 
 }  // namespace picta
