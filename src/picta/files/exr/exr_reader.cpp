@@ -3,16 +3,28 @@
 #include <ImfRgbaFile.h>
 #include <ImfThreading.h>
 
+#include <picta/core/file_handle.h>
 #include <picta/core/native_file_name.h>
+#include <picta/files/exr/exr_input.h>
 #include <picta/image/bitmap.h>
 
 namespace picta {
 
 bool ZoBitmap::LoadEXR(const char16_t* fileName, bool) {
   const std::optional<std::string> path = basalt::ResolvedNativeFileName(fileName);
-  if (!path) return false;
+  // Our own opening takes regular files only, so that a FIFO named .exr cannot block.
+  basalt::ZoFileHandle handle;
+  if (!path ||
+      !handle.OpenNative(path->c_str(), basalt::FILE_MODE_READ, false, basalt::FILE_FLAG_RANDOM_ACCESS)) {
+    return false;
+  }
+  const std::int64_t size = basalt::FileSize(handle);
+  if (size <= 0 || !ExrPixelsFitFile(path->c_str(), handle.Descriptor(), static_cast<std::uint64_t>(size))) {
+    return false;
+  }
   try {
-    Imf::RgbaInputFile file(path->c_str(), Imf::globalThreadCount());
+    ExrDescriptorStream stream(path->c_str(), handle.Descriptor(), static_cast<std::uint64_t>(size));
+    Imf::RgbaInputFile file(stream, Imf::globalThreadCount());
     const Imath::Box2i window = file.dataWindow();
     // In 64 bits: an inverted window or one of 2^31 pixels or more is refused before any
     // block is taken, and Create refuses a block over its cap.
