@@ -4,6 +4,7 @@
 #include <ImfRgbaFile.h>
 #include <ImfTiledRgbaFile.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -101,5 +102,14 @@ int main() {
   std::vector<char> past = whole;
   past[table + 2] = 0x10;
   Write("chunk_past_end.exr", past);
+
+  // tiled_10x6.exr with tiles of 32768 x 32768 pixels declared for its 10 x 6.
+  std::vector<char> tiles = Bytes("tiled_10x6.exr");
+  const std::string key("tiles\0tiledesc\0", 15);
+  const auto found = std::search(tiles.begin(), tiles.end(), key.begin(), key.end());
+  if (found == tiles.end()) return 1;
+  const std::size_t sides = static_cast<std::size_t>(found - tiles.begin()) + key.size() + 4;
+  for (std::size_t i = 0; i < 8; ++i) tiles[sides + i] = i % 4 == 1 ? char{-128} : char{0};
+  Write("huge_tiles.exr", tiles);
   return 0;
 }

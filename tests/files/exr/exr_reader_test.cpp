@@ -123,7 +123,7 @@ TEST(LoadEXRFixtures, LuminanceAndChromaComeBackAsColour) {
 // memory in proportion to what it declares, even for a moment.
 TEST(LoadEXRFixtures, FilesThatCannotHoldTheirPixelsFailWithoutTakingMemory) {
   for (const char* name : {"huge_window_zip.exr", "huge_window_piz.exr", "chunk_table_cut.exr",
-                           "chunk_past_end.exr", "short_lines_none.exr"}) {
+                           "chunk_past_end.exr", "short_lines_none.exr", "huge_tiles.exr"}) {
     SCOPED_TRACE(name);
     const std::uint64_t peak = test::PeakVirtualBytes();
     ZoBitmap bitmap;
