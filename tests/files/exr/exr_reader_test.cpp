@@ -22,7 +22,8 @@ namespace picta {
 namespace {
 
 // Written through the library itself, so that the reader is checked against another writer.
-void WriteExr(const std::string& path, const Imath::Box2i& window) {
+void WriteExr(const std::string& path, const Imath::Box2i& window,
+              Imf::RgbaChannels channels = Imf::WRITE_RGBA) {
   const int width = window.max.x - window.min.x + 1, height = window.max.y - window.min.y + 1;
   std::vector<Imf::Rgba> pixels(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
@@ -30,7 +31,7 @@ void WriteExr(const std::string& path, const Imath::Box2i& window) {
       pixels[y * width + x] = Imf::Rgba(x * 0.25f, y * 0.5f, 2.0f, 0.75f);
     }
   }
-  Imf::RgbaOutputFile file(path.c_str(), window, window, Imf::WRITE_RGBA);
+  Imf::RgbaOutputFile file(path.c_str(), window, window, channels);
   file.setFrameBuffer(pixels.data() - window.min.x - window.min.y * width, 1, width);
   file.writePixels(height);
 }
@@ -52,6 +53,28 @@ TEST_F(LoadEXR, DataWindowCornerBecomesTheFirstPixel) {
   ASSERT_EQ(bitmap.Height, 3);
   EXPECT_EQ(bitmap.PixelHDR(0, 0), ZoBitmap::ZoRGBAHDR(0.0f, 0.0f, 2.0f, 0.75f));
   EXPECT_EQ(bitmap.PixelHDR(3, 2), ZoBitmap::ZoRGBAHDR(0.75f, 1.0f, 2.0f, 0.75f));
+}
+
+TEST_F(LoadEXR, EveryThreadBudgetFillsEveryPixelAlike) {
+  // Many chunks, and no alpha in the file: the reader's block is not cleared first, so every
+  // alpha must come from the library's fill.
+  WriteExr(path_, Imath::Box2i({0, 0}, {299, 199}), Imf::WRITE_RGB);
+  const std::uint32_t before = ZoBitmap::MaxThreads(true);
+  for (const std::uint32_t threads : {1u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    ZoBitmap::MaxThreads(threads, true);
+    ZoBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadEXR(basalt::WideCopy(path_).c_str(), false));
+    ASSERT_EQ(bitmap.Width, 300);
+    ASSERT_EQ(bitmap.Height, 200);
+    for (std::int32_t y = 0; y < 200; ++y) {
+      for (std::int32_t x = 0; x < 300; ++x) {
+        ASSERT_EQ(bitmap.PixelHDR(x, y), ZoBitmap::ZoRGBAHDR(x * 0.25f, y * 0.5f, 2.0f, 1.0f))
+            << x << "," << y;
+      }
+    }
+  }
+  ZoBitmap::MaxThreads(before, true);
 }
 
 TEST_F(LoadEXR, DamagedAndMissingFilesFailWithoutPixels) {
@@ -124,6 +147,10 @@ TEST(LoadEXRFixtures, LuminanceAndChromaComeBackAsColour) {
 TEST(LoadEXRFixtures, FilesThatCannotHoldTheirPixelsFailWithoutTakingMemory) {
   for (const char* name : {"huge_window_zip.exr", "huge_window_piz.exr", "chunk_table_cut.exr",
                            "chunk_past_end.exr", "short_lines_none.exr", "huge_tiles.exr"}) {
+    // A good file first, so that the library's worker threads and their stacks exist before
+    // the peak is taken.
+    ZoBitmap good;
+    ASSERT_TRUE(good.LoadEXR(basalt::WideCopy(test::DataPath("exr/zip_8x6.exr")).c_str(), false));
     SCOPED_TRACE(name);
     const std::uint64_t peak = test::PeakVirtualBytes();
     ZoBitmap bitmap;
