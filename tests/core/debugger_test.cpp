@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "support/recording_debugger.h"
 
 namespace {
@@ -34,6 +39,77 @@ TEST(Debugger, InstalledSinkSeesReportsUntilRemoved) {
     EXPECT_EQ(sink.Reports()[0].message, "value 42");
   }
   EXPECT_EQ(basalt::GetDebugger(), own);
+}
+
+// Counts calls that reach it after its replacement returned, or that are still running then.
+class RetiringSink final : public basalt::ZoDebugger {
+ public:
+  bool Output(std::int32_t, std::int32_t, const char*, ...) override {
+    if (retired_.load()) late_.fetch_add(1);
+    ++calls_;
+    // Widens the window in which a replacement could return while this call is running.
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    if (retired_.load()) late_.fetch_add(1);
+    return true;
+  }
+  const char* LevelName(std::uint32_t) const override { return ""; }
+
+  void Retire() { retired_.store(true); }
+  int Late() const { return late_.load(); }
+  int Calls() const { return calls_.load(); }
+
+ private:
+  std::atomic<bool> retired_{false};
+  std::atomic<int> late_{0};
+  std::atomic<int> calls_{0};
+};
+
+TEST(Debugger, ReplacedSinkIsNeverCalledAgain) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> reporters;
+  for (int t = 0; t < 4; ++t) {
+    reporters.emplace_back([&stop] {
+      while (!stop.load()) basalt::Report(1, "busy");
+    });
+  }
+  basalt::ZoDebugger* own = nullptr;
+  int late = 0;
+  int calls = 0;
+  for (int round = 0; round < 40; ++round) {
+    auto* sink = new RetiringSink;
+    basalt::ZoDebugger* previous = basalt::InstallDebugger(sink);
+    if (own == nullptr) own = previous;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    basalt::InstallDebugger(own);
+    sink->Retire();
+    // Give a late call the time to show itself, then delete the sink as a host would.
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    late += sink->Late();
+    calls += sink->Calls();
+    delete sink;
+  }
+  stop.store(true);
+  for (std::thread& t : reporters) t.join();
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(late, 0);
+}
+
+TEST(Debugger, SinkMayReportFromItsOwnOutput) {
+  // Its Output reports again on the same thread, which must not wait for itself.
+  class EchoSink : public basalt::ZoDebugger {
+   public:
+    bool Output(std::int32_t, std::int32_t level, const char*, ...) override {
+      ++calls;
+      if (level == 2) basalt::Report(1, "echo");
+      return true;
+    }
+    const char* LevelName(std::uint32_t) const override { return ""; }
+    int calls = 0;
+  } sink;
+  basalt::ZoDebugger* previous = basalt::InstallDebugger(&sink);
+  basalt::Report(2, "first");
+  basalt::InstallDebugger(previous);
+  EXPECT_EQ(sink.calls, 2);
 }
 
 TEST(DebuggerDeathTest, ReportsAfterShutdownAreIgnored) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include <picta/core/core_allocator.h>
 #include "support/recording_debugger.h"
@@ -101,11 +103,7 @@ const Refusal kRefusals[] = {
     {"two negatives", ZoBitmap::PIXEL_FORMAT_RGBA, 32, -4, -4, {D, D, D, D}},
     {"block over the allocator's largest", ZoBitmap::PIXEL_FORMAT_RGBA, 32, 65536, 16384, {D, D, D, D}},
     {"64-bit product overflow", ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 128, 0x7FFFFFFF, 0x7FFFFFFF, {D, D, D, D}},
-    {"hdr index above 3", ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, 2, 2, {0, 1, 2, 4}},
     {"hdr 32 bits", ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 32, 2, 2, {D, D, D, D}},
-    {"mask run over 8 bits", ZoBitmap::PIXEL_FORMAT_RGBA, 32, 2, 2, {0x1FF, 0, 0, 0}},
-    {"mask outside the pixel", ZoBitmap::PIXEL_FORMAT_RGBA, 16, 2, 2, {0xFF0000, 0, 0, 0}},
-    {"standard masks in 24 bits", ZoBitmap::PIXEL_FORMAT_RGBA, 24, 2, 2, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
     {"rgba 12 bits", ZoBitmap::PIXEL_FORMAT_RGBA, 12, 2, 2, {0xF00, 0xF0, 0xF, 0}},
     {"palettised 4 bits", ZoBitmap::PIXEL_FORMAT_RGBA_PALETTISED, 4, 4, 4, {D, D, D, D}},
     {"dxt1 smaller than a block", ZoBitmap::PIXEL_FORMAT_DXT1, -1, 1, 1, {D, D, D, D}},
@@ -113,9 +111,19 @@ const Refusal kRefusals[] = {
     {"unknown format", ZoBitmap::PIXEL_FORMAT_UNKNOWN, 32, 2, 2, {D, D, D, D}},
 };
 
+// Masks that no pixel of the layout can hold; SetChannelMasks refuses them too.
+const Refusal kMaskRefusals[] = {
+    {"hdr index above 3", ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, 2, 2, {0, 1, 2, 4}},
+    {"mask run over 8 bits", ZoBitmap::PIXEL_FORMAT_RGBA, 32, 2, 2, {0x1FF, 0, 0, 0}},
+    {"mask outside the pixel", ZoBitmap::PIXEL_FORMAT_RGBA, 16, 2, 2, {0xFF0000, 0, 0, 0}},
+    {"standard masks in 24 bits", ZoBitmap::PIXEL_FORMAT_RGBA, 24, 2, 2, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+};
+
 TEST(BitmapCreate, RefusesUnsoundLayoutsLeavingAnEmptyBitmap) {
   picta::test::RecordingDebugger sink;
-  for (const Refusal& r : kRefusals) {
+  std::vector<Refusal> all(std::begin(kRefusals), std::end(kRefusals));
+  all.insert(all.end(), std::begin(kMaskRefusals), std::end(kMaskRefusals));
+  for (const Refusal& r : all) {
     SCOPED_TRACE(r.name);
     ZoBitmap b;
     ASSERT_TRUE(b.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 2, 2));
@@ -127,6 +135,45 @@ TEST(BitmapCreate, RefusesUnsoundLayoutsLeavingAnEmptyBitmap) {
     EXPECT_EQ(b.Palette, nullptr);
     EXPECT_EQ(b.PixelFormatDescriptor.Format, ZoBitmap::PIXEL_FORMAT_UNKNOWN);
   }
+}
+
+// Offered to a bitmap of the same layout that already holds pixels, refused masks leave its
+// descriptor as it was, so pixel access stays inside the pixel.
+TEST(BitmapChannelMasks, RefusedMasksKeepTheDescriptor) {
+  for (const Refusal& r : kMaskRefusals) {
+    SCOPED_TRACE(r.name);
+    ZoBitmap b;
+    ASSERT_TRUE(b.Create(r.format, r.bits, r.width, r.height));
+    b.UsesAlpha = false;
+    const ZoBitmap::ZoRGBAHDR colour(0.25f, 0.5f, 0.75f, 1.0f);
+    b.PixelHDR(1, 1, colour);
+    const ZoBitmap::ZoRGBA before = b.Pixel(1, 1);
+    const ZoBitmap::ZoPixelFormatDescriptor d = b.PixelFormatDescriptor;
+    EXPECT_FALSE(b.SetChannelMasks(r.masks[0], r.masks[1], r.masks[2], r.masks[3]));
+    const ZoBitmap::ZoPixelFormatDescriptor& now = b.PixelFormatDescriptor;
+    EXPECT_EQ(now.Format, d.Format);
+    EXPECT_EQ(now.BitsPerPixel, d.BitsPerPixel);
+    EXPECT_EQ(now.StandardLayout, d.StandardLayout);
+    const std::uint32_t masks[] = {d.RedMask, d.GreenMask, d.BlueMask, d.AlphaMask};
+    const std::uint32_t masksNow[] = {now.RedMask, now.GreenMask, now.BlueMask, now.AlphaMask};
+    const std::int32_t shifts[] = {d.RedShift, d.GreenShift, d.BlueShift, d.AlphaShift,
+                                   d.RedLoss,  d.GreenLoss,  d.BlueLoss,  d.AlphaLoss};
+    const std::int32_t shiftsNow[] = {now.RedShift, now.GreenShift, now.BlueShift,
+                                      now.AlphaShift, now.RedLoss, now.GreenLoss,
+                                      now.BlueLoss, now.AlphaLoss};
+    EXPECT_EQ(std::memcmp(masks, masksNow, sizeof masks), 0);
+    EXPECT_EQ(std::memcmp(shifts, shiftsNow, sizeof shifts), 0);
+    EXPECT_FALSE(b.UsesAlpha);
+    b.PixelHDR(0, 1, colour);
+    EXPECT_EQ(b.Pixel(0, 1), before);
+    EXPECT_EQ(b.Pixel(1, 1), before);
+  }
+  // Sound masks are still taken.
+  ZoBitmap b;
+  ASSERT_TRUE(b.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 16, 2, 2));
+  EXPECT_TRUE(b.SetChannelMasks(0xF800, 0x7E0, 0x1F, 0));
+  EXPECT_EQ(b.PixelFormatDescriptor.RedShift, 11);
+  EXPECT_FALSE(b.UsesAlpha);
 }
 
 TEST(BitmapCreate, SizeQueries) {

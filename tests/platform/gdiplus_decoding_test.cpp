@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/decoder_fixtures.h"
+#include "support/peak_memory.h"
 #include "support/scratch_folder.h"
 
 namespace picta::test {
@@ -175,10 +176,14 @@ TEST(GdiplusDecoding, TruncatedFilesFail) {
   }
 }
 
-// Found by fuzzing: small files whose headers ask for gigabytes.
+// Found by fuzzing: small files whose headers ask for gigabytes. A decoder that took the
+// memory and gave it back before failing would still raise the peak.
 TEST(GdiplusDecoding, TinyFilesDeclaringHugeImagesFail) {
-  for (const char* name : {"huge_canvas.gif", "huge_ihdr.png", "huge_sof.jpg", "png_huge_chunk.png"}) {
+  for (const char* name : {"huge_canvas.gif", "huge_ihdr.png", "huge_sof.jpg", "png_huge_chunk.png",
+                           "png_chunk_header_at_end.png"}) {
+    const std::uint64_t peak = picta::test::PeakVirtualBytes();
     EXPECT_NE(DecodeWithLayer(DataPath(name)).status, gdiplus::Ok) << name;
+    EXPECT_LT(picta::test::PeakVirtualBytes(), peak + picta::test::kSmallFileMemory) << name;
   }
 }
 

@@ -32,16 +32,34 @@ class ZoPCDebugger : public ZoDebugger {
 ZoDebugger* GetDebugger();
 
 // Makes sink the current one and returns the previous; null restores the library's own sink.
-// Lets a host (or a test) observe what the library reports.
+// Lets a host (or a test) observe what the library reports. It waits for reports in flight,
+// so that once it returns the previous sink is never called again and may be deleted. A sink
+// must not install another from its own Output.
 ZoDebugger* InstallDebugger(ZoDebugger* sink);
 
 // Detaches the sink, once; later reports are ignored.
 void ShutdownDebugger();
 
+// Holds the current sink for one report: InstallDebugger cannot replace it until the lease
+// ends. Leases on one thread nest, so a sink whose Output reports again does not block.
+class ZoSinkLease {
+ public:
+  ZoSinkLease();
+  ~ZoSinkLease();
+  ZoSinkLease(const ZoSinkLease&) = delete;
+  ZoSinkLease& operator=(const ZoSinkLease&) = delete;
+
+  ZoDebugger* Sink() const { return sink_; }
+
+ private:
+  ZoDebugger* sink_;
+};
+
 // Sends a report on channel 0 to the current sink, if there still is one.
 template <class... Args>
 void Report(std::int32_t level, const char* format, Args... args) {
-  if (ZoDebugger* sink = GetDebugger()) sink->Output(0, level, format, args...);
+  const ZoSinkLease lease;
+  if (ZoDebugger* sink = lease.Sink()) sink->Output(0, level, format, args...);
 }
 
 }  // namespace basalt

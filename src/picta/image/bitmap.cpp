@@ -136,10 +136,10 @@ bool ZoBitmap::Create(ZoPixelFormat format, std::int32_t bitsPerPixel, std::int3
   PixelFormatDescriptor.Format = format;
   Width = width;
   Height = height;
-  SetChannelMasks(redMask, greenMask, blueMask, alphaMask);
+  const bool masksTaken = SetChannelMasks(redMask, greenMask, blueMask, alphaMask);
 
   const std::int64_t bytes = NumPixelBytes();
-  const bool sound = LayoutIsSound(PixelFormatDescriptor) && bytes >= 0 &&
+  const bool sound = masksTaken && bytes >= 0 &&
                      static_cast<std::uint64_t>(bytes) < kCoreLargestRequest &&
                      (!IsDxt(format) || static_cast<std::uint64_t>(bytes) >=
                                             DxtDecodedBytes(format, width, height));
@@ -239,39 +239,43 @@ void ZoBitmap::DefaultChannelMasks(std::uint32_t& red, std::uint32_t& green, std
   }
 }
 
-void ZoBitmap::SetChannelMasks(std::uint32_t red, std::uint32_t green, std::uint32_t blue,
+bool ZoBitmap::SetChannelMasks(std::uint32_t red, std::uint32_t green, std::uint32_t blue,
                                std::uint32_t alpha) {
-  ZoPixelFormatDescriptor& d = PixelFormatDescriptor;
+  // Filled aside and taken only when Create would accept it: masks past the pixel or wider
+  // than a channel would send pixel access outside the pixel.
+  ZoPixelFormatDescriptor d = PixelFormatDescriptor;
+  bool usesAlpha = false;
   if (d.Format == PIXEL_FORMAT_RGBA_HDR) {
     DefaultChannelMasks(red, green, blue, alpha, d.BitsPerPixel, d.Format);
     d.RedMask = red, d.GreenMask = green, d.BlueMask = blue, d.AlphaMask = alpha;
     d.StandardLayout = red == 2 && green == 1 && blue == 0 && alpha == 3 && d.BitsPerPixel == 128;
-    UsesAlpha = true;
-    return;
-  }
-  if (d.Format != PIXEL_FORMAT_RGBA) {
+    usesAlpha = true;
+  } else if (d.Format != PIXEL_FORMAT_RGBA) {
     const ZoPixelFormat format = d.Format;
     const std::int32_t bits = d.BitsPerPixel;
     d = ZoPixelFormatDescriptor();
     d.Format = format;
     d.BitsPerPixel = bits;
-    UsesAlpha = false;
-    return;
+  } else {
+    DefaultChannelMasks(red, green, blue, alpha, d.BitsPerPixel, d.Format);
+    d.RedMask = red, d.GreenMask = green, d.BlueMask = blue, d.AlphaMask = alpha;
+    // A narrower pixel with these masks cannot hold a ZoRGBA, so it never counts as standard.
+    d.StandardLayout = red == 0xFF0000 && green == 0xFF00 && blue == 0xFF &&
+                       alpha == 0xFF000000 && d.BitsPerPixel == 32;
+    usesAlpha = alpha != 0;
+    const auto shift_and_loss = [](std::uint32_t mask, std::int32_t& shift, std::int32_t& loss) {
+      shift = mask == 0 ? 0 : std::countr_zero(mask);
+      loss = 8 - LowestRunLength(mask);
+    };
+    shift_and_loss(red, d.RedShift, d.RedLoss);
+    shift_and_loss(green, d.GreenShift, d.GreenLoss);
+    shift_and_loss(blue, d.BlueShift, d.BlueLoss);
+    shift_and_loss(alpha, d.AlphaShift, d.AlphaLoss);
   }
-  DefaultChannelMasks(red, green, blue, alpha, d.BitsPerPixel, d.Format);
-  d.RedMask = red, d.GreenMask = green, d.BlueMask = blue, d.AlphaMask = alpha;
-  // A narrower pixel with these masks cannot hold a ZoRGBA, so it never counts as standard.
-  d.StandardLayout = red == 0xFF0000 && green == 0xFF00 && blue == 0xFF && alpha == 0xFF000000 &&
-                     d.BitsPerPixel == 32;
-  UsesAlpha = alpha != 0;
-  const auto shift_and_loss = [](std::uint32_t mask, std::int32_t& shift, std::int32_t& loss) {
-    shift = mask == 0 ? 0 : std::countr_zero(mask);
-    loss = 8 - LowestRunLength(mask);
-  };
-  shift_and_loss(red, d.RedShift, d.RedLoss);
-  shift_and_loss(green, d.GreenShift, d.GreenLoss);
-  shift_and_loss(blue, d.BlueShift, d.BlueLoss);
-  shift_and_loss(alpha, d.AlphaShift, d.AlphaLoss);
+  if (d.Format != PIXEL_FORMAT_UNKNOWN && !LayoutIsSound(d)) return false;
+  PixelFormatDescriptor = d;
+  UsesAlpha = usesAlpha;
+  return true;
 }
 
 }  // namespace picta

@@ -250,7 +250,8 @@ class ZoBitmap {
   ZoEXIFProperties& EXIFProperties();
   void ChannelMasks(std::uint32_t& red, std::uint32_t& green, std::uint32_t& blue,
                     std::uint32_t& alpha) const;
-  void SetChannelMasks(std::uint32_t red = kDefaultMask, std::uint32_t green = kDefaultMask,
+  // False, keeping the descriptor as it was, for masks that Create would refuse.
+  bool SetChannelMasks(std::uint32_t red = kDefaultMask, std::uint32_t green = kDefaultMask,
                        std::uint32_t blue = kDefaultMask, std::uint32_t alpha = kDefaultMask);
   static void DefaultChannelMasks(std::uint32_t& red, std::uint32_t& green, std::uint32_t& blue,
                                   std::uint32_t& alpha, std::int32_t bitsPerPixel,

@@ -51,6 +51,14 @@ write('huge_rgba_declared.dds', header(8192, 8192, UNCOMPRESSED, 8192 * 4,
                                        masks=(0xFF0000, 0xFF00, 0xFF, 0xFF000000)) + bytes(16))
 write('huge_dxt5_declared.dds', header(16384, 16384, COMPRESSED, 16384 * 16384,
                                        pf_flags=FOURCC, fourcc=b'DXT5') + bytes(16))
+# Sides with the top bit set, which no bitmap can have: 2^31 wide, and 2^32 - 1 (-1 if taken
+# as signed) high, each over one 32-bit pixel.
+write('width_top_bit.dds', header(0x80000000, 1, UNCOMPRESSED, 4, pf_flags=RGB | ALPHAPIXELS,
+                                  bits=32, masks=(0xFF0000, 0xFF00, 0xFF, 0xFF000000)) +
+      bytes([1, 2, 3, 4]))
+write('height_all_ones.dds', header(1, 0xFFFFFFFF, UNCOMPRESSED, 4, pf_flags=RGB | ALPHAPIXELS,
+                                    bits=32, masks=(0xFF0000, 0xFF00, 0xFF, 0xFF000000)) +
+      bytes([1, 2, 3, 4]))
 # A volume of 1 x 1 slices whose depth is absurd, with a few slices there.
 write('deep_volume.dds', header(1, 1, UNCOMPRESSED | DEPTH, 2, depth=0xFFFFFFFF, pf_flags=RGB,
                                 bits=16, masks=(0xF800, 0x7E0, 0x1F, 0), caps=TEXTURE | COMPLEX,

@@ -3,7 +3,8 @@
 #   python3 make_dng.py OUT [--orientation N] [--date "YYYY:MM:DD HH:MM:SS"]
 #                           [--jpeg-preview FILE.jpg] [--rgb-preview]
 # and, for malformed files: --declared-size WxH (the raw directory claims that size over the
-# same data), --raw-past-end and --preview-past-end (the strip offset points past the end).
+# same data), --raw-past-end and --preview-past-end (the strip offset points past the end);
+# --mosaic-size WxH makes a smaller mosaic (a fuzzing seed under 1 KiB).
 import argparse
 import struct
 
@@ -103,12 +104,14 @@ def main():
     p.add_argument('--declared-size')
     p.add_argument('--raw-past-end', action='store_true')
     p.add_argument('--preview-past-end', action='store_true')
+    p.add_argument('--mosaic-size', default='32x24')
     a = p.parse_args()
 
     w = Writer()
-    raw = mosaic(32, 24)
+    mosaic_size = tuple(map(int, a.mosaic_size.split('x')))
+    raw = mosaic(*mosaic_size)
     raw_at = w.block(raw)
-    width, height = map(int, a.declared_size.split('x')) if a.declared_size else (32, 24)
+    width, height = map(int, a.declared_size.split('x')) if a.declared_size else mosaic_size
     if a.raw_past_end:
         raw_at = 0x7FFFFFF0
     raw_ifd = w.ifd([

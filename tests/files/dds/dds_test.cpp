@@ -171,7 +171,8 @@ TEST_P(DdsReader, SurfaceCutShortKeepsItsWholeRows) {
 TEST_P(DdsReader, MalformedFilesFail) {
   for (const char* file :
        {"short_header.dds", "wrong_magic.dds", "luminance_only.dds", "unknown_fourcc.dds",
-        "rgb8.dds", "huge_rgba_declared.dds", "huge_dxt5_declared.dds"}) {
+        "rgb8.dds", "huge_rgba_declared.dds", "huge_dxt5_declared.dds", "width_top_bit.dds",
+        "height_all_ones.dds"}) {
     SCOPED_TRACE(file);
     ZoBitmap b;
     EXPECT_FALSE(Open(b, file));

@@ -1,20 +1,29 @@
 #include <ImfRgbaFile.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
 #include <picta/core/conversion.h>
 #include <picta/image/bitmap.h>
 #include "support/decoder_fixtures.h"
+#include "support/peak_memory.h"
 #include "support/scratch_folder.h"
 
 namespace picta {
 namespace {
 
 // Written through the library itself, so that the reader is checked against another writer.
-void WriteExr(const std::string& path, const Imath::Box2i& window) {
+void WriteExr(const std::string& path, const Imath::Box2i& window,
+              Imf::RgbaChannels channels = Imf::WRITE_RGBA) {
   const int width = window.max.x - window.min.x + 1, height = window.max.y - window.min.y + 1;
   std::vector<Imf::Rgba> pixels(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
@@ -22,7 +31,7 @@ void WriteExr(const std::string& path, const Imath::Box2i& window) {
       pixels[y * width + x] = Imf::Rgba(x * 0.25f, y * 0.5f, 2.0f, 0.75f);
     }
   }
-  Imf::RgbaOutputFile file(path.c_str(), window, window, Imf::WRITE_RGBA);
+  Imf::RgbaOutputFile file(path.c_str(), window, window, channels);
   file.setFrameBuffer(pixels.data() - window.min.x - window.min.y * width, 1, width);
   file.writePixels(height);
 }
@@ -46,6 +55,28 @@ TEST_F(LoadEXR, DataWindowCornerBecomesTheFirstPixel) {
   EXPECT_EQ(bitmap.PixelHDR(3, 2), ZoBitmap::ZoRGBAHDR(0.75f, 1.0f, 2.0f, 0.75f));
 }
 
+TEST_F(LoadEXR, EveryThreadBudgetFillsEveryPixelAlike) {
+  // Many chunks, and no alpha in the file: the reader's block is not cleared first, so every
+  // alpha must come from the library's fill.
+  WriteExr(path_, Imath::Box2i({0, 0}, {299, 199}), Imf::WRITE_RGB);
+  const std::uint32_t before = ZoBitmap::MaxThreads(true);
+  for (const std::uint32_t threads : {1u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    ZoBitmap::MaxThreads(threads, true);
+    ZoBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadEXR(basalt::WideCopy(path_).c_str(), false));
+    ASSERT_EQ(bitmap.Width, 300);
+    ASSERT_EQ(bitmap.Height, 200);
+    for (std::int32_t y = 0; y < 200; ++y) {
+      for (std::int32_t x = 0; x < 300; ++x) {
+        ASSERT_EQ(bitmap.PixelHDR(x, y), ZoBitmap::ZoRGBAHDR(x * 0.25f, y * 0.5f, 2.0f, 1.0f))
+            << x << "," << y;
+      }
+    }
+  }
+  ZoBitmap::MaxThreads(before, true);
+}
+
 TEST_F(LoadEXR, DamagedAndMissingFilesFailWithoutPixels) {
   WriteExr(path_, Imath::Box2i({0, 0}, {63, 63}));
   std::vector<std::uint8_t> bytes = test::ReadBytes(path_);
@@ -57,6 +88,97 @@ TEST_F(LoadEXR, DamagedAndMissingFilesFailWithoutPixels) {
   EXPECT_FALSE(bitmap.IsValid());
   EXPECT_FALSE(bitmap.LoadEXR(basalt::WideCopy(test::DataPath("photo.jpg")).c_str(), false));
   EXPECT_FALSE(bitmap.LoadEXR(basalt::WideCopy(test::DataPath("no_such.exr")).c_str(), false));
+}
+
+struct ExrFixture {
+  const char* name;
+  std::int32_t width;
+  float tolerance;  // 0 for a lossless method
+  bool alpha;
+};
+
+// Written by the OpenEXR library (tests/data/tools/exr_fixtures.cpp): pixel (x, y) is
+// (x / 8, y / 8, 0.5, 1 - x / 16), or (x / 8, y / 8, 0.5, 1) without alpha.
+const ExrFixture kExrFixtures[] = {
+    {"zip_8x6.exr", 8, 0, true},          {"piz_8x6.exr", 8, 0, true},
+    {"rle_rgb_8x6.exr", 8, 0, false},     {"none_8x6.exr", 8, 0, true},
+    {"pxr24_8x6.exr", 8, 0, true},        {"b44a_8x6.exr", 8, 0.02f, true},
+    {"dwaa_8x6.exr", 8, 0.02f, true},     {"tiled_10x6.exr", 10, 0, true},
+};
+
+TEST(LoadEXRFixtures, EveryMethodAndLayoutGivesThePicture) {
+  for (const ExrFixture& f : kExrFixtures) {
+    SCOPED_TRACE(f.name);
+    ZoBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadEXR(basalt::WideCopy(test::DataPath(std::string("exr/") + f.name)).c_str(),
+                               false));
+    ASSERT_EQ(bitmap.Width, f.width);
+    ASSERT_EQ(bitmap.Height, 6);
+    for (std::int32_t y = 0; y < 6; ++y) {
+      for (std::int32_t x = 0; x < f.width; ++x) {
+        const ZoBitmap::ZoRGBAHDR p = bitmap.PixelHDR(x, y);
+        const float alpha = f.alpha ? 1 - x / 16.0f : 1.0f;
+        ASSERT_NEAR(p.Red, x / 8.0f, f.tolerance) << x << "," << y;
+        ASSERT_NEAR(p.Green, y / 8.0f, f.tolerance) << x << "," << y;
+        ASSERT_NEAR(p.Blue, 0.5f, f.tolerance) << x << "," << y;
+        ASSERT_NEAR(p.Alpha, alpha, f.tolerance) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(LoadEXRFixtures, LuminanceAndChromaComeBackAsColour) {
+  ZoBitmap bitmap;
+  ASSERT_TRUE(bitmap.LoadEXR(
+      basalt::WideCopy(test::DataPath("exr/luminance_chroma_8x6.exr")).c_str(), false));
+  ASSERT_EQ(bitmap.Width, 8);
+  ASSERT_EQ(bitmap.Height, 6);
+  // Chroma is stored at half resolution in both directions: the colour is near, not exact.
+  const ZoBitmap::ZoRGBAHDR p = bitmap.PixelHDR(4, 2);
+  EXPECT_NEAR(p.Red, 0.5f, 0.1f);
+  EXPECT_NEAR(p.Green, 0.25f, 0.1f);
+  EXPECT_NEAR(p.Blue, 0.5f, 0.1f);
+  EXPECT_EQ(p.Alpha, 1.0f);
+}
+
+// Hostile files: a few kilobytes that declare 8000 x 8000 or 23170 x 23170 pixels, a chunk
+// table cut short, a chunk past the end, and uncompressed lines of one byte. None may take
+// memory in proportion to what it declares, even for a moment.
+TEST(LoadEXRFixtures, FilesThatCannotHoldTheirPixelsFailWithoutTakingMemory) {
+  for (const char* name : {"huge_window_zip.exr", "huge_window_piz.exr", "chunk_table_cut.exr",
+                           "chunk_past_end.exr", "short_lines_none.exr", "huge_tiles.exr"}) {
+    // A good file first, so that the library's worker threads and their stacks exist before
+    // the peak is taken.
+    ZoBitmap good;
+    ASSERT_TRUE(good.LoadEXR(basalt::WideCopy(test::DataPath("exr/zip_8x6.exr")).c_str(), false));
+    SCOPED_TRACE(name);
+    const std::uint64_t peak = test::PeakVirtualBytes();
+    ZoBitmap bitmap;
+    EXPECT_FALSE(
+        bitmap.LoadEXR(basalt::WideCopy(test::DataPath(std::string("exr/") + name)).c_str(), false));
+    EXPECT_FALSE(bitmap.IsValid());
+    EXPECT_LT(test::PeakVirtualBytes(), peak + test::kSmallFileMemory);
+  }
+}
+
+TEST_F(LoadEXR, NamedPipeIsRefusedWithoutWaiting) {
+  const std::string pipe = folder_.Path("pipe.exr");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::u16string wide = basalt::WideCopy(pipe);
+  for (const bool throughLoad : {false, true}) {
+    SCOPED_TRACE(throughLoad ? "Load" : "LoadEXR");
+    std::future<bool> loaded = std::async(std::launch::async, [&wide, throughLoad] {
+      ZoBitmap bitmap;
+      return throughLoad ? bitmap.Load(wide.c_str(), false) : bitmap.LoadEXR(wide.c_str(), false);
+    });
+    if (loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // Blocked opening the pipe: a writer lets the open return, so that the test can end.
+      const int writer = open(pipe.c_str(), O_WRONLY);
+      if (writer >= 0) close(writer);
+      ADD_FAILURE() << "the reader waited for a writer";
+    }
+    EXPECT_FALSE(loaded.get());
+  }
 }
 
 }  // namespace

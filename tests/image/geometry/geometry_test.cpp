@@ -237,6 +237,8 @@ TEST(Geometry, CanvasRefusalsLeaveTheBitmapAsItWas) {
   EXPECT_FALSE(bitmap.Contract(0, -10));
   EXPECT_FALSE(bitmap.Contract(INT32_MIN, 0));
   EXPECT_FALSE(bitmap.Expand(INT32_MAX, 0));
+  EXPECT_FALSE(bitmap.Expand(INT32_MIN, 0));
+  EXPECT_FALSE(bitmap.Expand(0, INT32_MIN));
   EXPECT_TRUE(SamePixels(bitmap, source));
   {
     // A canvas too large to allocate: the old pixels and size stay.

@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdint>
 #include <iterator>
 
 #include <picta/core/mapped_file.h>
@@ -36,7 +37,10 @@ std::optional<ZoDdsHeader> ReadDdsHeader(basalt::ZoMappedFile& file) {
   for (const auto field : kLeadingFields) h.*field = r.U32();
   r.Skip(kReservedBytes);
   for (const auto field : kTrailingFields) h.*field = r.U32();
-  if (!r.Ok() || h.Width == 0 || h.Height == 0) return std::nullopt;
+  // A side of 2^31 or more fits no bitmap; taking it as signed and dropping the sign would
+  // read the file as a different picture.
+  const auto side = [](std::uint32_t v) { return v != 0 && v <= INT32_MAX; };
+  if (!r.Ok() || !side(h.Width) || !side(h.Height)) return std::nullopt;
   return h;
 }
 

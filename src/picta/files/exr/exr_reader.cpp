@@ -3,16 +3,37 @@
 #include <ImfRgbaFile.h>
 #include <ImfThreading.h>
 
+#include <algorithm>
+
+#include <picta/core/file_handle.h>
 #include <picta/core/native_file_name.h>
+#include <picta/files/exr/exr_input.h>
 #include <picta/image/bitmap.h>
+#include <picta/image/operation_area.h>
 
 namespace picta {
 
 bool ZoBitmap::LoadEXR(const char16_t* fileName, bool) {
   const std::optional<std::string> path = basalt::ResolvedNativeFileName(fileName);
-  if (!path) return false;
+  // Our own opening takes regular files only, so that a FIFO named .exr cannot block.
+  basalt::ZoFileHandle handle;
+  if (!path ||
+      !handle.OpenNative(path->c_str(), basalt::FILE_MODE_READ, false, basalt::FILE_FLAG_RANDOM_ACCESS)) {
+    return false;
+  }
+  const std::int64_t size = basalt::FileSize(handle);
+  if (size <= 0 || !ExrPixelsFitFile(path->c_str(), handle.Descriptor(), static_cast<std::uint64_t>(size))) {
+    return false;
+  }
   try {
-    Imf::RgbaInputFile file(path->c_str(), Imf::globalThreadCount());
+    // The library's pool serves the whole process: it gets the budget our own slices would
+    // have, and a budget of one thread decodes on the calling thread.
+    const std::int32_t budget =
+        std::min(NumOperationThreads(), static_cast<std::int32_t>(MaxThreads(true)));
+    const int threads = budget > 1 ? budget : 0;
+    if (Imf::globalThreadCount() != threads) Imf::setGlobalThreadCount(threads);
+    ExrDescriptorStream stream(path->c_str(), handle.Descriptor(), static_cast<std::uint64_t>(size));
+    Imf::RgbaInputFile file(stream, threads);
     const Imath::Box2i window = file.dataWindow();
     // In 64 bits: an inverted window or one of 2^31 pixels or more is refused before any
     // block is taken, and Create refuses a block over its cap.
@@ -20,8 +41,10 @@ bool ZoBitmap::LoadEXR(const char16_t* fileName, bool) {
     const std::int64_t spanY = std::int64_t{window.max.y} - window.min.y;
     if (spanX < 0 || spanY < 0 || spanX >= INT32_MAX || spanY >= INT32_MAX) return false;
     const std::int64_t width = spanX + 1;
+    // Not cleared: the library writes every pixel of the window, filling absent channels, or
+    // throws and the block is dropped.
     if (Create(PIXEL_FORMAT_RGBA_HDR, 64, static_cast<std::int32_t>(width),
-               static_cast<std::int32_t>(spanY + 1), 0, 1, 2, 3, true)) {
+               static_cast<std::int32_t>(spanY + 1), 0, 1, 2, 3, false)) {
       // The library addresses pixel (x, y) at base + x + y * width, so data-window pixel
       // (min.x, min.y) must land on the block's first pixel. Unsigned arithmetic, since the
       // base itself may lie outside the block.

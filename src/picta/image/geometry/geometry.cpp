@@ -159,9 +159,12 @@ bool ZoBitmap::Fill(const ZoRGBA& colour, std::int32_t width, std::int32_t heigh
 }
 
 bool ZoBitmap::Expand(std::int32_t horizontalPixels, std::int32_t verticalPixels) {
-  return MoveToCanvas(
-      *this, Width + Magnitude(horizontalPixels), Height + Magnitude(verticalPixels),
-      horizontalPixels < 0 ? -horizontalPixels : 0, verticalPixels < 0 ? -verticalPixels : 0, 0, 0);
+  const std::int64_t width = Width + Magnitude(horizontalPixels);
+  const std::int64_t height = Height + Magnitude(verticalPixels);
+  // A size that fits rules out INT32_MIN, which the offsets below could not negate.
+  if (width > INT32_MAX || height > INT32_MAX) return false;
+  return MoveToCanvas(*this, width, height, horizontalPixels < 0 ? -horizontalPixels : 0,
+                      verticalPixels < 0 ? -verticalPixels : 0, 0, 0);
 }
 
 bool ZoBitmap::Contract(std::int32_t horizontalPixels, std::int32_t verticalPixels) {

@@ -26,14 +26,16 @@ void ReadSource(png_structp png, png_bytep to, std::size_t count) {
 constexpr png_uint_32 kMaxAncillaryChunks = 1000;
 
 // libpng allocates a text chunk's declared length before it reads it, so a few bytes could
-// ask for gigabytes: every chunk must fit in what is left of the file.
+// ask for gigabytes: every chunk up to the end marker must fit in what is left of the file,
+// a header cut off before its CRC as well.
 bool ChunksFitInFile(std::span<const std::uint8_t> file) {
   picta::ByteReader reader(file, 8);
-  while (reader.Remaining() >= 12) {
+  while (reader.Remaining() >= 8) {
     const auto header = reader.Bytes(8);
     const std::uint32_t length = std::uint32_t{header[0]} << 24 | std::uint32_t{header[1]} << 16 |
                                  std::uint32_t{header[2]} << 8 | header[3];
-    if (length > reader.Remaining() - 4) return false;
+    if (std::uint64_t{length} + 4 > reader.Remaining()) return false;
+    if (std::memcmp(header.data() + 4, "IEND", 4) == 0) break;
     reader.Skip(std::uint64_t{length} + 4);
   }
   return true;

@@ -1,0 +1,173 @@
+#include <picta/files/exr/exr_input.h>
+
+#include <Iex.h>
+#include <openexr.h>
+
+#include <cstdint>
+
+#include <picta/platform/os/file_descriptor.h>
+
+namespace picta {
+namespace {
+
+struct Source {
+  int descriptor;
+  std::uint64_t size;
+};
+
+int64_t ReadAt(exr_const_context_t, void* userData, void* buffer, uint64_t count,
+               uint64_t offset, exr_stream_error_func_ptr_t) {
+  const auto* source = static_cast<const Source*>(userData);
+  const os::Transfer t = os::ReadDescriptorAt(source->descriptor, buffer, count, offset);
+  return t.Failed ? -1 : static_cast<int64_t>(t.Bytes);
+}
+
+int64_t SizeOf(exr_const_context_t, void* userData) {
+  return static_cast<int64_t>(static_cast<const Source*>(userData)->size);
+}
+
+void Silent(exr_const_context_t, exr_result_t, const char*) {}
+
+// No method packs more than this many bytes into one: a sum held below it cannot overflow.
+constexpr std::uint64_t kMostRatio = 32768;
+
+// Uncompressed bytes per packed byte that each method can reach at best: deflate's 1032 (also
+// behind PIZ's Huffman runs, and PXR24, which first drops a quarter of a float), 128-byte runs
+// in two bytes, B44A's flat 4 x 4 block of halves in 3 bytes, and for DWA a flat block whose
+// single coefficient deflate packs.
+std::uint64_t BestRatio(exr_compression_t compression) {
+  switch (compression) {
+    case EXR_COMPRESSION_NONE:
+      return 1;
+    case EXR_COMPRESSION_RLE:
+      return 64;
+    case EXR_COMPRESSION_B44:
+    case EXR_COMPRESSION_B44A:
+      return 11;
+    case EXR_COMPRESSION_PXR24:
+      return 1376;
+    case EXR_COMPRESSION_DWAA:
+    case EXR_COMPRESSION_DWAB:
+      return kMostRatio;
+    default:
+      return 1032;
+  }
+}
+
+// Bytes the reader's own block takes per pixel, and what it may take beyond its share of the
+// unpacked data, for a file whose channels are subsampled or absent.
+constexpr std::uint64_t kBlockBytesPerPixel = 8;
+constexpr std::uint64_t kBlockAllowance = 16u << 20;
+
+struct Totals {
+  std::uint64_t packed = 0;
+  std::uint64_t unpacked = 0;
+};
+
+bool AddChunk(exr_result_t result, const exr_chunk_info_t& chunk, std::uint64_t size,
+              Totals& totals) {
+  if (result != EXR_ERR_SUCCESS || chunk.data_offset > size ||
+      chunk.packed_size > size - chunk.data_offset ||
+      chunk.unpacked_size > size * kMostRatio - totals.unpacked) {
+    return false;
+  }
+  totals.packed += chunk.packed_size;
+  totals.unpacked += chunk.unpacked_size;
+  return true;
+}
+
+bool AddScanlineChunks(exr_const_context_t context, const exr_attr_box2i_t& window,
+                       std::uint64_t size, Totals& totals) {
+  int32_t lines = 0;
+  if (exr_get_scanlines_per_chunk(context, 0, &lines) != EXR_ERR_SUCCESS || lines <= 0) {
+    return false;
+  }
+  for (std::int64_t y = window.min.y; y <= window.max.y; y += lines) {
+    exr_chunk_info_t chunk{};
+    const exr_result_t r =
+        exr_read_scanline_chunk_info(context, 0, static_cast<int>(y), &chunk);
+    if (!AddChunk(r, chunk, size, totals)) return false;
+  }
+  return true;
+}
+
+bool AddTileChunks(exr_const_context_t context, std::uint64_t size, Totals& totals) {
+  int32_t tileWidth = 0, tileHeight = 0, width = 0, height = 0;
+  if (exr_get_tile_sizes(context, 0, 0, 0, &tileWidth, &tileHeight) != EXR_ERR_SUCCESS ||
+      exr_get_level_sizes(context, 0, 0, 0, &width, &height) != EXR_ERR_SUCCESS ||
+      tileWidth <= 0 || tileHeight <= 0 || width <= 0 || height <= 0) {
+    return false;
+  }
+  const std::int64_t across = (std::int64_t{width} + tileWidth - 1) / tileWidth;
+  const std::int64_t down = (std::int64_t{height} + tileHeight - 1) / tileHeight;
+  for (std::int64_t ty = 0; ty < down; ++ty) {
+    for (std::int64_t tx = 0; tx < across; ++tx) {
+      exr_chunk_info_t chunk{};
+      const exr_result_t r = exr_read_tile_chunk_info(context, 0, static_cast<int>(tx),
+                                                      static_cast<int>(ty), 0, 0, &chunk);
+      if (!AddChunk(r, chunk, size, totals)) return false;
+    }
+  }
+  return true;
+}
+
+bool Fits(exr_const_context_t context, std::uint64_t size) {
+  exr_storage_t storage{};
+  exr_compression_t compression{};
+  exr_attr_box2i_t window{};
+  int32_t chunks = 0;
+  if (exr_get_storage(context, 0, &storage) != EXR_ERR_SUCCESS ||
+      exr_get_compression(context, 0, &compression) != EXR_ERR_SUCCESS ||
+      exr_get_data_window(context, 0, &window) != EXR_ERR_SUCCESS ||
+      exr_get_chunk_count(context, 0, &chunks) != EXR_ERR_SUCCESS || chunks <= 0) {
+    return false;
+  }
+  // Every chunk has an 8-byte entry in the table, and the library reads the whole table
+  // before it reads a chunk.
+  if (static_cast<std::uint64_t>(chunks) > size / 8) return false;
+  const std::int64_t width = std::int64_t{window.max.x} - window.min.x + 1;
+  const std::int64_t height = std::int64_t{window.max.y} - window.min.y + 1;
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return false;
+  Totals totals;
+  const bool chunksInFile = storage == EXR_STORAGE_SCANLINE
+                                ? AddScanlineChunks(context, window, size, totals)
+                                : storage == EXR_STORAGE_TILED && AddTileChunks(context, size, totals);
+  if (!chunksInFile) return false;
+  // The block may take four times the unpacked data, as for a file of one half channel.
+  const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  return totals.unpacked / BestRatio(compression) <= totals.packed &&
+         pixels <= (4 * totals.unpacked + kBlockAllowance) / kBlockBytesPerPixel;
+}
+
+}  // namespace
+
+bool ExrDescriptorStream::read(char c[], int n) {
+  if (n < 0 || position_ > size_ || static_cast<std::uint64_t>(n) > size_ - position_) {
+    throw Iex::InputExc("unexpected end of file");
+  }
+  const os::Transfer t =
+      os::ReadDescriptorAt(descriptor_, c, static_cast<std::size_t>(n), position_);
+  if (t.Failed || t.Bytes != static_cast<std::uint64_t>(n)) {
+    throw Iex::InputExc("cannot read the file");
+  }
+  position_ += static_cast<std::uint64_t>(n);
+  return position_ < size_;
+}
+
+bool ExrPixelsFitFile(const char* name, int descriptor, std::uint64_t size) {
+  Source source{descriptor, size};
+  exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
+  init.user_data = &source;
+  init.read_fn = ReadAt;
+  init.size_fn = SizeOf;
+  init.error_handler_fn = Silent;
+  init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE | EXR_CONTEXT_FLAG_DISABLE_CHUNK_RECONSTRUCTION;
+  exr_context_t context = nullptr;
+  // The name only labels the library's messages, but it may not be empty.
+  const bool fits =
+      exr_start_read(&context, name, &init) == EXR_ERR_SUCCESS && Fits(context, size);
+  exr_finish(&context);
+  return fits;
+}
+
+}  // namespace picta
