@@ -80,8 +80,10 @@ bool RunChromaOperation(ZoBitmap& bitmap, float firstRatio, float saturationRati
   float horizontal[kCurvePoints];
   float vertical[kCurvePoints];
   SaturationCurvePoints(kCurvePoints, horizontal, vertical, saturationRatio);
-  ZoBitmap::BuildCurveTable(horizontal, vertical, kCurvePoints, 1.0f, table.get(),
-                            kChromaTableSize);
+  if (!ZoBitmap::BuildCurveTable(horizontal, vertical, kCurvePoints, 1.0f, table.get(),
+                                 kChromaTableSize)) {
+    return false;
+  }
   ZoChromaArea& first = areas.First();
   first.FirstRatio = firstRatio;
   first.FirstActive = firstActive;
