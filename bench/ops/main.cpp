@@ -3,11 +3,14 @@
 // the peers work on the same pixels and files.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ops/picture.h"
 
@@ -35,8 +38,20 @@ bool WritePeerInput(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Five repetitions reported as their median and spread unless the caller asks otherwise
+  // (scripts/bench ops --peers runs one repetition per round between the peers' rounds).
+  std::vector<char*> args(argv, argv + argc);
+  const bool repetitionsGiven = std::any_of(args.begin(), args.end(), [](const char* a) {
+    return std::strncmp(a, "--benchmark_repetitions", 23) == 0;
+  });
+  std::string repetitions = "--benchmark_repetitions=5";
+  std::string aggregates = "--benchmark_report_aggregates_only=true";
+  if (!repetitionsGiven) {
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data()});
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   if (const char* raw = std::getenv("PICTA_BENCH_RAW"); raw != nullptr && *raw != '\0') {
     if (!WritePeerInput(raw)) {
       std::fprintf(stderr, "bench_ops: the peers' input could not be written to %s\n", raw);

@@ -121,9 +121,7 @@ const bool registered = [] {
     benchmark::RegisterBenchmark(row.name, row.run)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->MinWarmUpTime(0.2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->MinWarmUpTime(0.2);
   }
   return true;
 }();
