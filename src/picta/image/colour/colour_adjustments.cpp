@@ -8,6 +8,7 @@
 
 #include <picta/core/checked_arithmetic.h>
 #include <picta/image/float_pixels.h>
+#include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/tone/channel_tables.h>
 #include <picta/image/tone/lookup_table.h>
 #include <picta/image/operation_area.h>
@@ -84,7 +85,7 @@ ZoRGBAHDR SepiaColour(const ZoRGBAHDR& p, float ratio) {
 }
 
 void SepiaRows(ZoSepiaArea& area) {
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
                   [ratio = area.Ratio](ZoRGBAHDR& c) { c = SepiaColour(c, ratio); });
 }
 
@@ -102,7 +103,7 @@ struct ZoBrightnessContrastArea : ZoOperationArea {
 void BrightnessRows(ZoBrightnessContrastArea& area) {
   const float factor = area.BrightnessFactor;
   if (area.Additive) {
-    TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
+    TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
                     [factor](ZoRGBAHDR& c) {
                       c.Blue = std::max(c.Blue + factor, 0.0f);
                       c.Green = std::max(c.Green + factor, 0.0f);
@@ -110,7 +111,7 @@ void BrightnessRows(ZoBrightnessContrastArea& area) {
                     });
     return;
   }
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
                   [factor](ZoRGBAHDR& c) {
                     ZoBitmap::ZoDEF d;
                     c.ToDEF(d);
@@ -216,7 +217,7 @@ struct ZoGammaChannels {
 };
 
 void GammaRows(ZoGammaArea& area) {
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
                   ZoGammaChannels{area.Exponent, area.Table});
 }
 
@@ -252,7 +253,7 @@ bool ZoBitmap::RedGreenBlueBalance(float redRatio, float greenRatio, float blueR
   const float red = 1.0f + redRatio;
   const float green = 1.0f + greenRatio;
   const float blue = 1.0f + blueRatio;
-  TransformPixels(*this, areaX, areaY, areaWidth, areaHeight, [=](ZoRGBAHDR& c) {
+  TransformFloatPixels(*this, areaX, areaY, areaWidth, areaHeight, [=](ZoRGBAHDR& c) {
     c.Red *= red;
     c.Green *= green;
     c.Blue *= blue;

@@ -43,7 +43,7 @@ struct ZoEqualiseArea : ZoOperationArea {
 
 void EqualiseRows(ZoEqualiseArea& area) {
   const std::int32_t last = area.TableSize - 1;
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
     const float luminance = Luminance(c);
     const auto index =
         static_cast<std::int32_t>(std::round(static_cast<float>(last) * Limited01(luminance)));

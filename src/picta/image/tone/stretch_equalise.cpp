@@ -7,6 +7,7 @@
 
 #include <picta/image/colour/chroma.h>
 #include <picta/image/float_pixels.h>
+#include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/tone/channel_tables.h>
 #include <picta/image/tone/lookup_table.h>
 #include <picta/image/operation_area.h>
@@ -209,7 +210,7 @@ class ZoStretch {
 };
 
 void StretchRows(ZoStretchArea& area) {
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, ZoStretch(area));
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, ZoStretch(area));
 }
 
 }  // namespace
