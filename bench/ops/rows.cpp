@@ -78,7 +78,8 @@ std::vector<Row> Rows() {
       {"BM_BrightnessContrast/x1.23",
        inPlace([](ZoBitmap& b) { return b.BrightnessContrast(0.2f, false, 0.5f, false, 1, 1); })},
       // 0.1 half turns are 18 degrees.
-      {"BM_HueSaturation/18_x1.3", inPlace([](ZoBitmap& b) { return b.HueSaturation(0.1f, 0.3f); })},
+      {"BM_HueSaturation/18_x1.3",
+       inPlace([](ZoBitmap& b) { return b.HueSaturation(0.1f, 0.3f); })},
       {"BM_Curves/rgb", inPlace([](ZoBitmap& b) {
          return b.StretchEqualise(0.5f, 1.0f, 0.5f, 1.0f, ZoBitmap::ATTRIBUTE_BRIGHTNESS, kCurveX,
                                   kCurveY, 5, ZoBitmap::ATTRIBUTE_RED_GREEN_BLUE, false, 1.0f);
@@ -102,14 +103,18 @@ std::vector<Row> Rows() {
       {"BM_Convert/32to24", inPlace([](ZoBitmap& b) {
          return b.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 24);
        })},
-      {"BM_Convert/24to32", inPlace([](ZoBitmap& b) {
-         return b.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 32);
-       }, Picture24)},
+      {"BM_Convert/24to32", inPlace(
+                                [](ZoBitmap& b) {
+                                  return b.Convert(ZoBitmap::QUALITY_HIGH,
+                                                   ZoBitmap::PIXEL_FORMAT_RGBA, 32);
+                                },
+                                Picture24)},
       {"BM_Convert/32to1555", inPlace([](ZoBitmap& b) {
-         return b.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 16, 0x7C00u,
-                          0x03E0u, 0x001Fu, 0x8000u);
+         return b.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 16, 0x7C00u, 0x03E0u,
+                          0x001Fu, 0x8000u);
        })},
-      {"BM_Resize/half", inPlace([](ZoBitmap& b) { return b.Resize(kWidth / 2, kHeight / 2, true); })},
+      {"BM_Resize/half",
+       inPlace([](ZoBitmap& b) { return b.Resize(kWidth / 2, kHeight / 2, true); })},
       {"BM_Crop/4000x2000", inPlace([](ZoBitmap& b) { return b.Crop(1000, 1000, 4000, 2000); })},
       {"BM_JpegDecode/q90", [](benchmark::State& state) { Load(state, PictureJpeg()); }},
       {"BM_PngDecode/rgba", [](benchmark::State& state) { Load(state, PicturePng()); }},

@@ -12,8 +12,8 @@
 namespace picta::test {
 namespace {
 
-using AreaOperation = std::function<bool(ZoBitmap&, std::int32_t, std::int32_t, std::int32_t,
-                                         std::int32_t)>;
+using AreaOperation =
+    std::function<bool(ZoBitmap&, std::int32_t, std::int32_t, std::int32_t, std::int32_t)>;
 
 const float kCurveX[] = {0.0f, 0.3f, 0.6f, 1.0f};
 const float kCurveY[] = {0.1f, 0.5f, 0.7f, 0.95f};
@@ -23,7 +23,8 @@ TEST(FloatRows, StandardPixelsGiveWhatTheAccessorsGive) {
     const char* name;
     AreaOperation operation;
   } cases[] = {
-      {"sepia", [](ZoBitmap& b, auto x, auto y, auto w, auto h) { return b.Sepia(0.7f, x, y, w, h); }},
+      {"sepia",
+       [](ZoBitmap& b, auto x, auto y, auto w, auto h) { return b.Sepia(0.7f, x, y, w, h); }},
       {"brightness x, contrast",
        [](ZoBitmap& b, auto x, auto y, auto w, auto h) {
          return b.BrightnessContrast(0.2f, false, 0.5f, false, 1.0f, 1.0f, x, y, w, h);
@@ -32,23 +33,19 @@ TEST(FloatRows, StandardPixelsGiveWhatTheAccessorsGive) {
        [](ZoBitmap& b, auto x, auto y, auto w, auto h) {
          return b.BrightnessContrast(0.3f, true, -0.4f, false, 1.0f, 0.2f, x, y, w, h);
        }},
-      {"hue, saturation",
-       [](ZoBitmap& b, auto x, auto y, auto w, auto h) {
-         return b.HueSaturation(0.1f, 0.3f, x, y, w, h);
-       }},
+      {"hue, saturation", [](ZoBitmap& b, auto x, auto y, auto w,
+                             auto h) { return b.HueSaturation(0.1f, 0.3f, x, y, w, h); }},
       {"temperature, saturation",
        [](ZoBitmap& b, auto x, auto y, auto w, auto h) {
          return b.TemperatureSaturation(0.3f, -0.2f, x, y, w, h);
        }},
-      {"balance",
-       [](ZoBitmap& b, auto x, auto y, auto w, auto h) {
-         return b.RedGreenBlueBalance(0.2f, -0.1f, 0.3f, x, y, w, h);
-       }},
+      {"balance", [](ZoBitmap& b, auto x, auto y, auto w,
+                     auto h) { return b.RedGreenBlueBalance(0.2f, -0.1f, 0.3f, x, y, w, h); }},
       {"stretch and brightness curve",
        [](ZoBitmap& b, auto x, auto y, auto w, auto h) {
          return b.StretchEqualise(0.4f, 0.6f, 0.5f, 0.9f, ZoBitmap::ATTRIBUTE_LUMINANCE, kCurveX,
-                                  kCurveY, 4, ZoBitmap::ATTRIBUTE_BRIGHTNESS, true, 1.0f, x, y,
-                                  w, h);
+                                  kCurveY, 4, ZoBitmap::ATTRIBUTE_BRIGHTNESS, true, 1.0f, x, y, w,
+                                  h);
        }},
       {"equalise",
        [](ZoBitmap& b, auto x, auto y, auto w, auto h) {
@@ -67,9 +64,9 @@ TEST(FloatRows, StandardPixelsGiveWhatTheAccessorsGive) {
         w = 1 + static_cast<std::int32_t>(random() % (kWidth - x));
         h = 1 + static_cast<std::int32_t>(random() % (kHeight - y));
       }
-      EXPECT_TRUE(FastPathMatchesAccessors(kWidth, kHeight, [&](ZoBitmap& b) {
-        return c.operation(b, x, y, w, h);
-      })) << c.name << " area " << x << "," << y << " " << w << "x" << h;
+      EXPECT_TRUE(FastPathMatchesAccessors(kWidth, kHeight,
+                                           [&](ZoBitmap& b) { return c.operation(b, x, y, w, h); }))
+          << c.name << " area " << x << "," << y << " " << w << "x" << h;
     }
   }
 }

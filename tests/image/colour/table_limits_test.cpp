@@ -20,8 +20,8 @@ const float kCurveX[] = {0.0f, 0.3f, 0.7f, 1.0f};
 const float kCurveY[] = {0.0f, 0.4f, 0.8f, 1.0f};
 
 bool Curve(ZoBitmap& b, float quality) {
-  return b.StretchEqualise(0.5f, 1.0f, 0.5f, 1.0f, ZoBitmap::ATTRIBUTE_BRIGHTNESS, kCurveX,
-                           kCurveY, 4, ZoBitmap::ATTRIBUTE_RED_GREEN_BLUE, false, quality);
+  return b.StretchEqualise(0.5f, 1.0f, 0.5f, 1.0f, ZoBitmap::ATTRIBUTE_BRIGHTNESS, kCurveX, kCurveY,
+                           4, ZoBitmap::ATTRIBUTE_RED_GREEN_BLUE, false, quality);
 }
 
 bool LocalContrast(ZoBitmap& b, float quality) {
@@ -45,8 +45,8 @@ TEST(QualityTables, SizesBeyondTheCeilingAreRefused) {
     for (const Layout& layout : {kLayouts[0], kLayouts[1]}) {
       SCOPED_TRACE(::testing::Message() << c.name << " " << layout.name);
       const ZoBitmap source = PatternBitmap(layout, 6, 5);
-      for (const float quality : {std::nextafter(c.ceiling, 1e9f), c.ceiling * 1.5f, 181.0f,
-                                  1e30f}) {
+      for (const float quality :
+           {std::nextafter(c.ceiling, 1e9f), c.ceiling * 1.5f, 181.0f, 1e30f}) {
         ZoBitmap bitmap(source);
         EXPECT_FALSE(c.operation(bitmap, quality)) << quality;
         EXPECT_TRUE(SamePixels(bitmap, source)) << quality;
@@ -85,14 +85,14 @@ TEST(QualityTables, NegativeValuesKeepWholePowers) {
     float quality;
     float expected;
   } cases[] = {
-      {-0.4f, 1.0f, 0.25f},     // (-0.5)^2
-      {-0.8f, 0.0f, -0.125f},   // (-0.5)^3, no table
-      {-1.0f, 1.0f, 0.0f},      // exponent 3.5
-      {0.2f, 1.0f, 0.0f},       // exponent 1 / 1.5
+      {-0.4f, 1.0f, 0.25f},    // (-0.5)^2
+      {-0.8f, 0.0f, -0.125f},  // (-0.5)^3, no table
+      {-1.0f, 1.0f, 0.0f},     // exponent 3.5
+      {0.2f, 1.0f, 0.0f},      // exponent 1 / 1.5
   };
   for (const auto& c : cases) {
-    ZoBitmap bitmap =
-        MakeHdr(1, 1, [](std::int32_t, std::int32_t) { return ZoRGBAHDR(-0.5f, 0.25f, -2.0f, 1.0f); });
+    ZoBitmap bitmap = MakeHdr(
+        1, 1, [](std::int32_t, std::int32_t) { return ZoRGBAHDR(-0.5f, 0.25f, -2.0f, 1.0f); });
     ASSERT_TRUE(bitmap.Gamma(c.ratio, c.quality));
     const ZoRGBAHDR p = bitmap.PixelHDR(0, 0);
     EXPECT_FLOAT_EQ(p.Red, c.expected) << c.ratio;

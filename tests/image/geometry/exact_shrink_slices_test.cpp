@@ -41,8 +41,8 @@ ZoBitmap PlainShrink(const ZoBitmap& source, std::int32_t width, std::int32_t he
       }
       if (hdr) {
         const float s = 1.0f / static_cast<float>(fx * fy);
-        target.PixelHDR(x, y, ZoRGBAHDR(floats.Red * s, floats.Green * s, floats.Blue * s,
-                                        floats.Alpha * s));
+        target.PixelHDR(
+            x, y, ZoRGBAHDR(floats.Red * s, floats.Green * s, floats.Blue * s, floats.Alpha * s));
       } else {
         const float s = 1.0f / static_cast<float>(fx * fy * 255);
         const auto mean = [s](std::uint64_t sum) {
@@ -58,7 +58,11 @@ ZoBitmap PlainShrink(const ZoBitmap& source, std::int32_t width, std::int32_t he
 TEST(ExactShrinkSlices, GivesThePlainBoxMeansInEveryLayout) {
   const struct {
     std::int32_t width, height, fx, fy;
-  } cases[] = {{2, 2, 2, 2}, {30, 42, 2, 2}, {33, 20, 3, 5}, {9, 17, 1, 17}, {40, 33, 4, 1},
+  } cases[] = {{2, 2, 2, 2},
+               {30, 42, 2, 2},
+               {33, 20, 3, 5},
+               {9, 17, 1, 17},
+               {40, 33, 4, 1},
                // Blocks of 17 x 17 bytes sum past the table of small sums.
                {34, 51, 17, 17}};
   for (const Layout& layout : kLayouts) {

@@ -16,8 +16,8 @@
 namespace picta::test {
 namespace {
 
-using AreaOperation = std::function<bool(ZoBitmap&, std::int32_t, std::int32_t, std::int32_t,
-                                         std::int32_t)>;
+using AreaOperation =
+    std::function<bool(ZoBitmap&, std::int32_t, std::int32_t, std::int32_t, std::int32_t)>;
 using ChannelMap = std::function<float(float)>;
 
 // The straightforward road: every pixel of the area read as floats, each of Blue, Green and
@@ -52,8 +52,8 @@ void ExpectSameAsEveryPixel(const AreaOperation& operation, const ChannelMap& ma
         width = 1 + static_cast<std::int32_t>(random() % (kWidth - x));
         height = 1 + static_cast<std::int32_t>(random() % (kHeight - y));
       }
-      SCOPED_TRACE(::testing::Message() << layout.name << " area " << x << "," << y << " "
-                                        << width << "x" << height);
+      SCOPED_TRACE(::testing::Message()
+                   << layout.name << " area " << x << "," << y << " " << width << "x" << height);
       ZoBitmap expected(source);
       MapEveryPixel(expected, x, y, width, height, map, alpha);
       ZoBitmap actual(source);
@@ -73,8 +73,7 @@ ChannelMap GammaMap(float exponent, std::int32_t n) {
     };
     if (x < 0.0f) return std::trunc(exponent) == exponent ? power(x) : 0.0f;
     if (n > 0 && x < 1.0f) {
-      const auto index =
-          std::min(static_cast<std::int32_t>(x * static_cast<float>(n)), n - 1);
+      const auto index = std::min(static_cast<std::int32_t>(x * static_cast<float>(n)), n - 1);
       return power(static_cast<float>(index) * (1.0f / static_cast<float>(n)));
     }
     return power(x);
@@ -88,18 +87,16 @@ TEST(ChannelTables, GammaGivesThePerPixelPowersInEveryLayout) {
     float exponent;
   } cases[] = {
       {0.2f, 1.0f, 1.0f / 1.5f},
-      {-0.4f, 0.5f, 2.0f},  // a whole exponent
+      {-0.4f, 0.5f, 2.0f},        // a whole exponent
       {1.0f, 0.0f, 1.0f / 3.5f},  // no table
       {-1.0f, 0.3f, 3.5f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " quality " << c.quality);
     const auto n = static_cast<std::int32_t>(c.quality * 65536.0f * c.quality);
-    ExpectSameAsEveryPixel(
-        [&](ZoBitmap& b, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
-          return b.Gamma(c.ratio, c.quality, x, y, w, h);
-        },
-        GammaMap(c.exponent, n), false);
+    ExpectSameAsEveryPixel([&](ZoBitmap& b, std::int32_t x, std::int32_t y, std::int32_t w,
+                               std::int32_t h) { return b.Gamma(c.ratio, c.quality, x, y, w, h); },
+                           GammaMap(c.exponent, n), false);
   }
 }
 

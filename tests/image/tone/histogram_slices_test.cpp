@@ -66,8 +66,8 @@ TEST(HistogramSlices, CountsWhatOnePlainPassCounts) {
       const std::int32_t size = seed <= 3 ? 256 : 1000 + static_cast<std::int32_t>(seed);
       for (const bool luminance : {true, false}) {
         SCOPED_TRACE(::testing::Message()
-                     << layout.name << " area " << x << "," << y << " " << width << "x"
-                     << height << (accurate ? " accurate" : " sampled")
+                     << layout.name << " area " << x << "," << y << " " << width << "x" << height
+                     << (accurate ? " accurate" : " sampled")
                      << (luminance ? " luminance" : " brightness"));
         const std::vector<float> expected =
             PlainHistogram(bitmap, size, accurate, luminance, x, y, width, height);

@@ -101,8 +101,11 @@ void ByteRows(ZoConvertArea& area) {
         std::memcpy(to, c, 4);
         continue;
       }
-      const std::uint32_t raw = m.Pack[0][c[0]] | m.Pack[1][c[1]] | m.Pack[2][c[2]] | m.Pack[3][c[3]];
-      for (std::int32_t k = 0; k < targetBytes; ++k) to[k] = static_cast<std::uint8_t>(raw >> (8 * k));
+      const std::uint32_t raw =
+          m.Pack[0][c[0]] | m.Pack[1][c[1]] | m.Pack[2][c[2]] | m.Pack[3][c[3]];
+      for (std::int32_t k = 0; k < targetBytes; ++k) {
+        to[k] = static_cast<std::uint8_t>(raw >> (8 * k));
+      }
     }
   }
 }

@@ -29,8 +29,8 @@ void ChannelTablesSlice(ZoChannelTablesArea& area) {
     const std::int32_t step = PixelBytes(bitmap);
     for (std::int32_t i = 0; i < area.Width; ++i, p += step) {
       const ZoBitmap::ZoRGBA c = bitmap.ReadPixel(p);
-      bitmap.WritePixel(p, ZoBitmap::ZoRGBA(t.Red[c.Red], t.Green[c.Green], t.Blue[c.Blue],
-                                            t.Alpha[c.Alpha]));
+      bitmap.WritePixel(
+          p, ZoBitmap::ZoRGBA(t.Red[c.Red], t.Green[c.Green], t.Blue[c.Blue], t.Alpha[c.Alpha]));
     }
   }
 }
