@@ -1,13 +1,21 @@
 #!/usr/bin/python3
-"""OpenCV doing the work of bench_ops' rows on the same pixels, timed inside this process.
+"""OpenCV and libvips doing the work of bench_ops' rows on the same pixels.
+
+OpenCV is timed inside this process. libvips runs as the vips tool on .v files in memory
+(/dev/shm), and its time is the command's less that of a baseline run just before it that
+reads the same input and writes a result of the same size.
 
 usage: peers_ops.py RAW [--rounds N] [--threads T]
 RAW is the picture bench_ops wrote (PICTA_BENCH_RAW): 6000 x 4000 B,G,R,A bytes, with RAW.jpg
 and RAW.png beside it. Prints one line per row: <benchmark name> <peer name> <median ms>.
 """
 import argparse
+import os
+import shutil
 import statistics
+import subprocess
 import sys
+import tempfile
 import time
 
 import cv2
@@ -77,6 +85,54 @@ def main():
             work()
             times.append((time.perf_counter() - start) * 1000.0)
         print(f"{name} OpenCV {statistics.median(times):.3f}", flush=True)
+    if shutil.which("vips"):
+        run_vips(args)
+
+
+# Each row: the vips command (in.v to out.v), the size of its result, and a baseline that reads
+# what the command reads (by default a region of the result's size) and writes that size.
+VIPS_ROWS = [
+    # The space keeps vips from reading the negative offsets as an option.
+    ("BM_BrightnessContrast/x1.23",
+     "linear in.v out.v '1.597 1.597 1.597 1' ' -37.85 -37.85 -37.85 0' --uchar", WIDTH, HEIGHT),
+    ("BM_Gamma/1.5", "gamma in.v out.v --exponent 1.5", WIDTH, HEIGHT),
+    ("BM_Histogram/luminance", "hist_find in.v out.v --band 1", 256, 1),
+    ("BM_Equalise/luminance", "hist_equal in.v out.v", WIDTH, HEIGHT),
+    ("BM_Convert/32to24", "extract_band in.v out.v 0 --n 3", WIDTH, HEIGHT),
+    ("BM_Resize/half", "shrink in.v out.v 2 2", WIDTH // 2, HEIGHT // 2, "subsample in.v out.v 2 2"),
+    ("BM_Crop/4000x2000", "crop in.v out.v 1000 1000 4000 2000", 4000, 2000),
+]
+
+
+def run_vips(args):
+    folder = tempfile.mkdtemp(prefix="picta-peers-vips-", dir=os.path.dirname(args.raw))
+    env = dict(os.environ)
+    if args.threads > 0:
+        env["VIPS_CONCURRENCY"] = str(args.threads)
+
+    def vips(command):
+        start = time.perf_counter()
+        done = subprocess.run(f"vips {command}", shell=True, cwd=folder, env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return (time.perf_counter() - start) * 1000.0 if done.returncode == 0 else None
+
+    try:
+        if vips(f"rawload '{args.raw}' in.v {WIDTH} {HEIGHT} 4") is None:
+            print("peers_ops.py: vips could not load the picture", file=sys.stderr)
+            return
+        for name, command, width, height, *baseline in VIPS_ROWS:
+            base_command = baseline[0] if baseline else f"embed in.v out.v 0 0 {width} {height}"
+            times = []
+            for _ in range(args.rounds):
+                base = vips(base_command)
+                work = vips(command)
+                if base is None or work is None:
+                    break
+                times.append(max(work - base, 0.0))
+            if len(times) == args.rounds:
+                print(f"{name} libvips {statistics.median(times):.3f}", flush=True)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
