@@ -106,6 +106,24 @@ void ShrinkBytes(const ZoShrinkArea& area) {
   }
 }
 
+// The 2 x 2 blocks of standard pixels that every halving (a mipmap chain's) shrinks: the same
+// sums and means as ShrinkBytes, with the block size known to the compiler.
+void ShrinkStandardHalves(const ZoShrinkArea& area) {
+  const ZoBitmap& source = *area.Source;
+  const ZoChannelMean& mean = *area.Mean;
+  const std::ptrdiff_t stride = std::ptrdiff_t{source.Width} * 4;
+  std::uint8_t* to = area.Pixels + std::int64_t{area.Y} * area.Width * 4;
+  for (std::int32_t i = area.Y; i < area.Y + area.Height; ++i) {
+    const std::uint8_t* top = source.Pixels + 2 * i * stride;
+    const std::uint8_t* bottom = top + stride;
+    for (std::int32_t j = 0; j < area.Width; ++j, top += 8, bottom += 8, to += 4) {
+      for (std::int32_t k = 0; k < 4; ++k) {
+        to[k] = mean(std::uint64_t{top[k]} + top[k + 4] + bottom[k] + bottom[k + 4]);
+      }
+    }
+  }
+}
+
 void ShrinkFloats(const ZoShrinkArea& area) {
   const ZoBitmap& source = *area.Source;
   ZoBitmap& bitmap = *area.Bitmap;
@@ -151,7 +169,8 @@ bool ExactShrink(ZoBitmap& bitmap, const ZoBitmap& source, std::int32_t width,
   if (hdr) {
     RunOperationAreas(areas, ShrinkFloats);
   } else if (IsStandardRgba(source) && SameLayout(source, bitmap)) {
-    RunOperationAreas(areas, ShrinkBytes<true>);
+    const bool halves = source.Width / width == 2 && source.Height / height == 2;
+    RunOperationAreas(areas, halves ? ShrinkStandardHalves : ShrinkBytes<true>);
   } else {
     RunOperationAreas(areas, ShrinkBytes<false>);
   }
