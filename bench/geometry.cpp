@@ -63,20 +63,25 @@ struct Operation {
   const char* vips;
   std::int32_t width;
   std::int32_t height;
+  // A vips baseline that reads what the command reads and writes a result of that size; by
+  // default a region of the result's size (enough for commands that read no more than that).
+  const char* vipsBaseline = nullptr;
 };
 
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> operations = {
       {"Resize 1/2 (exact shrink)",
        [](ZoBitmap& b) { return b.Resize(kWidth / 2, kHeight / 2, true); },
-       "-filter Box -resize 3000x2000!", "shrink in.v out.v 2 2", 3000, 2000},
+       "-filter Box -resize 3000x2000!", "shrink in.v out.v 2 2", 3000, 2000,
+       "subsample in.v out.v 2 2"},
       {"Resize 1/3 (filtered)", [](ZoBitmap& b) { return b.Resize(kWidth / 3, kHeight / 3, true); },
-       "-filter Box -resize 2000x1333!", "reduce in.v out.v 3 3.00075 --kernel linear", 2000, 1333},
+       "-filter Box -resize 2000x1333!", "reduce in.v out.v 3 3.00075 --kernel linear", 2000, 1333,
+       "subsample in.v out.v 3 3"},
       {"Resize 3x (filtered)", [](ZoBitmap& b) { return b.Resize(kWidth * 3, kHeight * 3, true); },
        "-filter Box -resize 18000x12000!", "resize in.v out.v 3 --kernel linear", 18000, 12000},
       {"Resize 1/3 (nearest)", [](ZoBitmap& b) { return b.Resize(kWidth / 3, kHeight / 3, false); },
        "-filter Point -resize 2000x1333!", "reduce in.v out.v 3 3.00075 --kernel nearest", 2000,
-       1333},
+       1333, "subsample in.v out.v 3 3"},
       {"Rotate 30 degrees (filtered)",
        [](ZoBitmap& b) {
          return b.Rotate((kWidth - kTurnedWidth) / 2, (kHeight - kTurnedHeight) / 2, kTurnedWidth,
@@ -166,7 +171,7 @@ bool PreparePeers(Peers& peers, std::int32_t threads) {
                    std::to_string(kHeight) + " 4");
 }
 
-// A peer's time is its command's less that of a baseline that loads the same input and
+// A peer's time is its command's less that of a baseline that reads the same input and
 // saves a result of the same size, run just before it.
 void MeasurePeer(benchmark::State& state, const Peers& peers, const std::string& baseline,
                  const std::string& command) {
@@ -271,9 +276,11 @@ int main(int argc, char** argv) {
         ->Repetitions(7)
         ->ReportAggregatesOnly(true);
     if (!withPeers) continue;
-    const std::string vipsBaseline = "vips embed in.v out.v 0 0 " +
-                                     std::to_string(operation.width) + " " +
-                                     std::to_string(operation.height);
+    const std::string vipsBaseline =
+        operation.vipsBaseline != nullptr
+            ? std::string("vips ") + operation.vipsBaseline
+            : "vips embed in.v out.v 0 0 " + std::to_string(operation.width) + " " +
+                  std::to_string(operation.height);
     const std::pair<std::string, std::pair<std::string, std::string>> runs[] = {
         {std::string("ImageMagick ") + operation.name,
          {peers.convert + " in.mpc null:",

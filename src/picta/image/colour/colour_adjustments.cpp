@@ -8,6 +8,8 @@
 
 #include <picta/core/checked_arithmetic.h>
 #include <picta/image/float_pixels.h>
+#include <picta/image/geometry/pixel_moves.h>
+#include <picta/image/tone/channel_tables.h>
 #include <picta/image/tone/lookup_table.h>
 #include <picta/image/operation_area.h>
 #include <picta/maths/constants.h>
@@ -58,10 +60,10 @@ std::unique_ptr<float[]> BuildPowerTable(std::int32_t size, float step, float ex
 }
 
 // x^exponent from the table for 0 <= x < limit, else computed. Without a table every power is
-// computed. Negative x gives 0, as the gamma functions treat values below 0, rather than the
-// NaN of a fractional power.
+// computed. A negative x has a real power only for a whole exponent; for any other it gives 0,
+// as the gamma functions treat values below 0, rather than NaN.
 float TablePower(float x, float exponent, const ZoPowerTable& table) {
-  if (x < 0.0f) return 0.0f;
+  if (x < 0.0f) return std::trunc(exponent) == exponent ? Power(x, exponent) : 0.0f;
   if (table.Entries != nullptr && x < table.Limit) {
     return table.Entries[TableIndex(x * table.Scale, table.Size)];
   }
@@ -83,7 +85,7 @@ ZoRGBAHDR SepiaColour(const ZoRGBAHDR& p, float ratio) {
 }
 
 void SepiaRows(ZoSepiaArea& area) {
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
                   [ratio = area.Ratio](ZoRGBAHDR& c) { c = SepiaColour(c, ratio); });
 }
 
@@ -101,7 +103,7 @@ struct ZoBrightnessContrastArea : ZoOperationArea {
 void BrightnessRows(ZoBrightnessContrastArea& area) {
   const float factor = area.BrightnessFactor;
   if (area.Additive) {
-    TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
+    TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
                     [factor](ZoRGBAHDR& c) {
                       c.Blue = std::max(c.Blue + factor, 0.0f);
                       c.Green = std::max(c.Green + factor, 0.0f);
@@ -109,7 +111,7 @@ void BrightnessRows(ZoBrightnessContrastArea& area) {
                     });
     return;
   }
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
                   [factor](ZoRGBAHDR& c) {
                     ZoBitmap::ZoDEF d;
                     c.ToDEF(d);
@@ -202,13 +204,21 @@ struct ZoGammaArea : ZoOperationArea {
   ZoPowerTable Table;
 };
 
+// Each of Blue, Green and Red on its own, so that 8-bit layouts can take channel tables.
+struct ZoGammaChannels {
+  float Exponent;
+  const ZoPowerTable& Table;
+
+  void operator()(ZoRGBAHDR& c) const {
+    c.Blue = TablePower(c.Blue, Exponent, Table);
+    c.Green = TablePower(c.Green, Exponent, Table);
+    c.Red = TablePower(c.Red, Exponent, Table);
+  }
+};
+
 void GammaRows(ZoGammaArea& area) {
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
-                  [&area](ZoRGBAHDR& c) {
-                    c.Blue = TablePower(c.Blue, area.Exponent, area.Table);
-                    c.Green = TablePower(c.Green, area.Exponent, area.Table);
-                    c.Red = TablePower(c.Red, area.Exponent, area.Table);
-                  });
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
+                  ZoGammaChannels{area.Exponent, area.Table});
 }
 
 template <class Record>
@@ -243,7 +253,7 @@ bool ZoBitmap::RedGreenBlueBalance(float redRatio, float greenRatio, float blueR
   const float red = 1.0f + redRatio;
   const float green = 1.0f + greenRatio;
   const float blue = 1.0f + blueRatio;
-  TransformPixels(*this, areaX, areaY, areaWidth, areaHeight, [=](ZoRGBAHDR& c) {
+  TransformFloatPixels(*this, areaX, areaY, areaWidth, areaHeight, [=](ZoRGBAHDR& c) {
     c.Red *= red;
     c.Green *= green;
     c.Blue *= blue;
@@ -311,7 +321,8 @@ bool ZoBitmap::BrightnessContrast(float brightnessRatio, bool additiveBrightness
   if (contrast && localContrast) {
     first.Contrast = contrastRatio < 0.0f ? contrastRatio * 0.5f : contrastRatio * 2.0f;
     first.Radius = ContrastRadius(*this, contrastArea, areaWidth, areaHeight);
-    const std::int32_t size = TableSize(quality * quality * 4096.0f);
+    const std::int32_t size = QualityTableSize(quality * quality * 4096.0f);
+    if (size < 0) return false;
     const auto pixels = basalt::CheckedMultiply(static_cast<std::uint64_t>(areaWidth),
                                                 static_cast<std::uint64_t>(areaHeight));
     buffer = AllocateTable(pixels ? static_cast<std::int64_t>(*pixels) : 0);
@@ -346,17 +357,23 @@ bool ZoBitmap::Gamma(float gammaRatio, float quality, std::int32_t areaX, std::i
   const float exponent =
       gammaRatio > 0.0f ? 1.0f / (gammaRatio * 2.5f + 1.0f) : 1.0f - 2.5f * gammaRatio;
   if (IsCompressed()) return false;
-  auto areas = AllocateAreas<ZoGammaArea>(*this, areaX, areaY, areaWidth, areaHeight);
-  if (!areas) return false;
-  const std::int32_t size = TableSize(quality * 65536.0f * quality);
+  const std::int32_t size = QualityTableSize(quality * 65536.0f * quality);
+  if (size < 0) return false;
   std::unique_ptr<float[]> table;
   if (size > 0) {
     table = BuildPowerTable(size, 1.0f / static_cast<float>(size), exponent);
     if (table == nullptr) return false;
   }
+  const ZoPowerTable powers{table.get(), size, kGammaTableLimit, static_cast<float>(size)};
+  if (TakesChannelTables(*this)) {
+    return ApplyChannelTables(*this, areaX, areaY, areaWidth, areaHeight,
+                              MakeChannelTables(ZoGammaChannels{exponent, powers}));
+  }
+  auto areas = AllocateAreas<ZoGammaArea>(*this, areaX, areaY, areaWidth, areaHeight);
+  if (!areas) return false;
   ZoGammaArea& first = areas.First();
   first.Exponent = exponent;
-  first.Table = {table.get(), size, kGammaTableLimit, static_cast<float>(size)};
+  first.Table = powers;
   RunOperationAreas(areas, GammaRows);
   return true;
 }

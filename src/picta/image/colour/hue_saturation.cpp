@@ -5,6 +5,7 @@
 
 #include <picta/image/colour/chroma.h>
 #include <picta/image/float_pixels.h>
+#include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/tone/lookup_table.h>
 #include <picta/image/operation_area.h>
 #include <picta/maths/constants.h>
@@ -37,7 +38,7 @@ void TurnHue(ZoBitmap::ZoCIELAB& lab, float hueRatio) {
 
 void HueSaturationRows(ZoChromaArea& area) {
   const ZoChromaTable table = MakeChromaTable(area.Table, area.TableSize);
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
     ZoBitmap::ZoCIELAB lab;
     c.ToCIELAB(lab);
     if (area.FirstActive) TurnHue(lab, area.FirstRatio);
@@ -50,7 +51,7 @@ void TemperatureSaturationRows(ZoChromaArea& area) {
   const ZoChromaTable table = MakeChromaTable(area.Table, area.TableSize);
   const float blue = 1.0f - area.FirstRatio;
   const float red = 1.0f + area.FirstRatio;
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
     if (area.FirstActive) {
       c.Blue *= blue;
       c.Red *= red;
@@ -80,8 +81,10 @@ bool RunChromaOperation(ZoBitmap& bitmap, float firstRatio, float saturationRati
   float horizontal[kCurvePoints];
   float vertical[kCurvePoints];
   SaturationCurvePoints(kCurvePoints, horizontal, vertical, saturationRatio);
-  ZoBitmap::BuildCurveTable(horizontal, vertical, kCurvePoints, 1.0f, table.get(),
-                            kChromaTableSize);
+  if (!ZoBitmap::BuildCurveTable(horizontal, vertical, kCurvePoints, 1.0f, table.get(),
+                                 kChromaTableSize)) {
+    return false;
+  }
   ZoChromaArea& first = areas.First();
   first.FirstRatio = firstRatio;
   first.FirstActive = firstActive;

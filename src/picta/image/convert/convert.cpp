@@ -1,5 +1,8 @@
 // Conversion between the uncompressed pixel formats, and the dispatch of the DXT pairs.
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include <picta/image/float_pixels.h>
 #include <picta/image/operation_area.h>
@@ -21,12 +24,97 @@ bool IsDxt(ZoBitmap::ZoPixelFormat format) {
   return format >= ZoBitmap::PIXEL_FORMAT_DXT1 && format <= ZoBitmap::PIXEL_FORMAT_DXT5;
 }
 
+// Moves between byte layouts by tables that the accessors fill themselves. A layout's channels
+// are bit fields, so a pixel reads as the OR of what each of its bytes reads as alone, and
+// writes as the OR of what each channel writes alone: the tables give the accessors' bytes.
+struct ZoByteMoves {
+  // Unpack[k][v]: the colour (as its four bytes in memory order) of a pixel whose byte k is
+  // v and whose other bytes are 0.
+  std::uint32_t Unpack[4][256];
+  // Pack[c][v]: the raw pixel of a colour whose channel c (Blue, Green, Red, Alpha) is v and
+  // whose other channels are 0.
+  std::uint32_t Pack[4][256];
+};
+
+bool IsByteLayout(const ZoBitmap& bitmap) {
+  return bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA;
+}
+
+void FillByteMoves(ZoByteMoves& moves, const ZoBitmap& source, ZoBitmap& target) {
+  const std::int32_t sourceBytes = PixelBytes(source);
+  const std::int32_t targetBytes = PixelBytes(target);
+  for (std::int32_t v = 0; v < 256; ++v) {
+    const auto byte = static_cast<std::uint8_t>(v);
+    for (std::int32_t k = 0; k < 4; ++k) {
+      std::uint8_t pixel[4] = {0, 0, 0, 0};
+      pixel[k] = byte;
+      ZoRGBA c;
+      if (k < sourceBytes && IsByteLayout(source)) c = source.ReadPixel(pixel);
+      std::memcpy(&moves.Unpack[k][v], &c, sizeof c);
+    }
+    for (std::int32_t channel = 0; channel < 4; ++channel) {
+      std::uint8_t colour[4] = {0, 0, 0, 0};
+      colour[channel] = byte;
+      ZoRGBA c;
+      std::memcpy(&c, colour, sizeof c);
+      std::uint8_t pixel[4] = {0, 0, 0, 0};
+      if (targetBytes <= 4) target.WritePixel(pixel, c);
+      std::uint32_t raw = 0;
+      for (std::int32_t k = 0; k < 4; ++k) raw |= std::uint32_t{pixel[k]} << (8 * k);
+      moves.Pack[channel][v] = raw;
+    }
+  }
+}
+
 struct ZoConvertArea : ZoOperationArea {
   ZoBitmap* Target = nullptr;
   ZoBitmap::ZoPixelFormat TargetFormat = ZoBitmap::PIXEL_FORMAT_RGBA;
+  // Set when source and target both go through the byte path.
+  const ZoByteMoves* Moves = nullptr;
 };
 
+void ByteRows(ZoConvertArea& area) {
+  const ZoBitmap& source = *area.Bitmap;
+  ZoBitmap& target = *area.Target;
+  const ZoByteMoves& m = *area.Moves;
+  const bool standardSource = IsStandardRgba(source);
+  const bool tabledSource = !standardSource && IsByteLayout(source);
+  const bool standardTarget = IsStandardRgba(target);
+  const std::int32_t sourceBytes = PixelBytes(source);
+  const std::int32_t targetBytes = PixelBytes(target);
+  for (std::int32_t y = area.Y; y < area.Y + area.Height; ++y) {
+    const std::uint8_t* from = source.PixelAddress(0, y);
+    std::uint8_t* to = target.PixelAddress(0, y);
+    for (std::int32_t x = 0; x < source.Width; ++x, from += sourceBytes, to += targetBytes) {
+      std::uint8_t c[4];
+      if (standardSource) {
+        std::memcpy(c, from, 4);
+      } else if (tabledSource) {
+        std::uint32_t colour = 0;
+        for (std::int32_t k = 0; k < sourceBytes; ++k) colour |= m.Unpack[k][from[k]];
+        std::memcpy(c, &colour, 4);
+      } else {
+        const ZoRGBA read = source.ReadPixel(from);
+        std::memcpy(c, &read, 4);
+      }
+      if (standardTarget) {
+        std::memcpy(to, c, 4);
+        continue;
+      }
+      const std::uint32_t raw =
+          m.Pack[0][c[0]] | m.Pack[1][c[1]] | m.Pack[2][c[2]] | m.Pack[3][c[3]];
+      for (std::int32_t k = 0; k < targetBytes; ++k) {
+        to[k] = static_cast<std::uint8_t>(raw >> (8 * k));
+      }
+    }
+  }
+}
+
 void ConvertRows(ZoConvertArea& area) {
+  if (area.Moves != nullptr) {
+    ByteRows(area);
+    return;
+  }
   const ZoBitmap& source = *area.Bitmap;
   ZoBitmap& target = *area.Target;
   const bool toneMap = area.TargetFormat == ZoBitmap::PIXEL_FORMAT_RGBA &&
@@ -93,6 +181,13 @@ bool ZoBitmap::Convert(ZoConversionQuality quality, ZoPixelFormat pixelFormat,
   if (!areas) return false;
   areas.First().Target = &target;
   areas.First().TargetFormat = pixelFormat;
+  std::unique_ptr<ZoByteMoves> moves;
+  if (source != PIXEL_FORMAT_RGBA_HDR && pixelFormat == PIXEL_FORMAT_RGBA) {
+    moves.reset(new (std::nothrow) ZoByteMoves);
+    if (moves == nullptr) return false;
+    FillByteMoves(*moves, *this, target);
+    areas.First().Moves = moves.get();
+  }
   RunOperationAreas(areas, ConvertRows);
 
   ReplacePixelBlock(*this, target);

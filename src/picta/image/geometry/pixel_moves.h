@@ -69,6 +69,29 @@ inline bool IsStandardRgba(const ZoBitmap& bitmap) {
   return MovesAsBytes(bitmap) && bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA;
 }
 
+// Calls visit(colour) for every pixel of the area on the float path and stores what it
+// leaves, as TransformPixels does; standard 32-bit pixels are read and written directly.
+template <class Visit>
+void TransformFloatPixels(ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width,
+                          std::int32_t height, Visit&& visit) {
+  const auto rows = [&](const auto& pixels) {
+    const std::ptrdiff_t step = bitmap.PixelFormatDescriptor.BitsPerPixel / 8;
+    for (std::int32_t row = y; row < y + height; ++row) {
+      std::uint8_t* p = bitmap.PixelAddress(x, row);
+      for (std::int32_t i = 0; i < width; ++i, p += step) {
+        ZoBitmap::ZoRGBAHDR c = pixels.Read(bitmap, p);
+        visit(c);
+        pixels.Write(bitmap, p, c);
+      }
+    }
+  };
+  if (IsStandardRgba(bitmap)) {
+    rows(ZoStandardPixels());
+  } else {
+    rows(ZoAccessorPixels());
+  }
+}
+
 // Bytes of one pixel of an uncompressed bitmap.
 inline std::int32_t PixelBytes(const ZoBitmap& bitmap) {
   return bitmap.PixelFormatDescriptor.BitsPerPixel / 8;

@@ -1,6 +1,6 @@
-// Resampling to a new size: the exact box shrink for sizes that divide evenly (on the calling
-// thread), and the sliced nearest-sample and area-weighted paths, stepping through the source
-// in 16.16 fixed point. Also the resized-copy constructor.
+// Resampling to a new size: the exact box shrink for sizes that divide evenly, and the
+// nearest-sample and area-weighted paths, stepping through the source in 16.16 fixed point,
+// all over slices of the new rows. Also the resized-copy constructor.
 #include <algorithm>
 #include <cstring>
 
@@ -73,18 +73,27 @@ void SumBlock(const ZoBitmap& source, const std::uint8_t* from, std::int64_t fx,
   }
 }
 
+// Bitmap is the resized bitmap, whose layout the new block takes; Source keeps its pixels
+// until the run is over. A slice's rows are rows of the new block.
+struct ZoShrinkArea : ZoOperationArea {
+  const ZoBitmap* Source = nullptr;
+  std::uint8_t* Pixels = nullptr;
+  const ZoChannelMean* Mean = nullptr;
+};
+
 template <bool Standard>
-void ShrinkBytes(ZoBitmap& bitmap, const ZoBitmap& source, std::uint8_t* pixels, std::int32_t width,
-                 std::int32_t height) {
-  const std::int64_t fx = source.Width / width;
-  const std::int64_t fy = source.Height / height;
-  const ZoChannelMean mean(fx * fy);
+void ShrinkBytes(const ZoShrinkArea& area) {
+  const ZoBitmap& source = *area.Source;
+  ZoBitmap& bitmap = *area.Bitmap;
+  const std::int64_t fx = source.Width / area.Width;
+  const std::int64_t fy = source.Height / area.AreaHeight;
+  const ZoChannelMean& mean = *area.Mean;
   const std::int32_t step = PixelBytes(bitmap);
   const std::ptrdiff_t blockStep = fx * PixelBytes(source);
-  std::uint8_t* to = pixels;
-  for (std::int32_t i = 0; i < height; ++i) {
+  std::uint8_t* to = area.Pixels + std::int64_t{area.Y} * area.Width * step;
+  for (std::int32_t i = area.Y; i < area.Y + area.Height; ++i) {
     const std::uint8_t* from = source.PixelAddress(0, static_cast<std::int32_t>(i * fy));
-    for (std::int32_t j = 0; j < width; ++j, to += step, from += blockStep) {
+    for (std::int32_t j = 0; j < area.Width; ++j, to += step, from += blockStep) {
       std::uint64_t sum[4] = {0, 0, 0, 0};
       SumBlock<Standard>(source, from, fx, fy, sum);
       const ZoRGBA c(mean(sum[2]), mean(sum[1]), mean(sum[0]), mean(sum[3]));
@@ -97,15 +106,34 @@ void ShrinkBytes(ZoBitmap& bitmap, const ZoBitmap& source, std::uint8_t* pixels,
   }
 }
 
-void ShrinkFloats(ZoBitmap& bitmap, const ZoBitmap& source, std::uint8_t* pixels,
-                  std::int32_t width, std::int32_t height) {
-  const std::int32_t fx = source.Width / width;
-  const std::int32_t fy = source.Height / height;
+// The 2 x 2 blocks of standard pixels that every halving (a mipmap chain's) shrinks: the same
+// sums and means as ShrinkBytes, with the block size known to the compiler.
+void ShrinkStandardHalves(const ZoShrinkArea& area) {
+  const ZoBitmap& source = *area.Source;
+  const ZoChannelMean& mean = *area.Mean;
+  const std::ptrdiff_t stride = std::ptrdiff_t{source.Width} * 4;
+  std::uint8_t* to = area.Pixels + std::int64_t{area.Y} * area.Width * 4;
+  for (std::int32_t i = area.Y; i < area.Y + area.Height; ++i) {
+    const std::uint8_t* top = source.Pixels + 2 * i * stride;
+    const std::uint8_t* bottom = top + stride;
+    for (std::int32_t j = 0; j < area.Width; ++j, top += 8, bottom += 8, to += 4) {
+      for (std::int32_t k = 0; k < 4; ++k) {
+        to[k] = mean(std::uint64_t{top[k]} + top[k + 4] + bottom[k] + bottom[k + 4]);
+      }
+    }
+  }
+}
+
+void ShrinkFloats(const ZoShrinkArea& area) {
+  const ZoBitmap& source = *area.Source;
+  ZoBitmap& bitmap = *area.Bitmap;
+  const std::int32_t fx = source.Width / area.Width;
+  const std::int32_t fy = source.Height / area.AreaHeight;
   const float scale = 1.0f / static_cast<float>(static_cast<std::int64_t>(fx) * fy);
   const std::int32_t step = PixelBytes(bitmap);
-  std::uint8_t* to = pixels;
-  for (std::int32_t i = 0; i < height; ++i) {
-    for (std::int32_t j = 0; j < width; ++j, to += step) {
+  std::uint8_t* to = area.Pixels + std::int64_t{area.Y} * area.Width * step;
+  for (std::int32_t i = area.Y; i < area.Y + area.Height; ++i) {
+    for (std::int32_t j = 0; j < area.Width; ++j, to += step) {
       ZoRGBAHDR sum;
       for (std::int32_t by = 0; by < fy; ++by) {
         for (std::int32_t bx = 0; bx < fx; ++bx) {
@@ -122,19 +150,29 @@ void ShrinkFloats(ZoBitmap& bitmap, const ZoBitmap& source, std::uint8_t* pixels
   }
 }
 
-// Box average of whole blocks, without a second bitmap and without threads.
+// Box average of whole blocks into a new block, over slices of its rows.
 bool ExactShrink(ZoBitmap& bitmap, const ZoBitmap& source, std::int32_t width,
                  std::int32_t height) {
   const std::int64_t bytes = bitmap.NumPixelBytes(width, height, -1);
   if (bytes < 0) return false;
+  const bool hdr = source.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR;
+  const ZoChannelMean mean(hdr ? 1 : std::int64_t{source.Width / width} * (source.Height / height));
+  auto areas = AllocateOperationAreas<ZoShrinkArea>(
+      NumOperationAreas(NumOperationThreads(), height), &bitmap, 0, 0, width, height);
+  if (!areas) return false;
   auto* pixels = static_cast<std::uint8_t*>(core_malloc(static_cast<std::uint64_t>(bytes), 16));
   if (pixels == nullptr) return false;
-  if (source.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR) {
-    ShrinkFloats(bitmap, source, pixels, width, height);
+  ZoShrinkArea& first = areas.First();
+  first.Source = &source;
+  first.Pixels = pixels;
+  first.Mean = &mean;
+  if (hdr) {
+    RunOperationAreas(areas, ShrinkFloats);
   } else if (IsStandardRgba(source) && SameLayout(source, bitmap)) {
-    ShrinkBytes<true>(bitmap, source, pixels, width, height);
+    const bool halves = source.Width / width == 2 && source.Height / height == 2;
+    RunOperationAreas(areas, halves ? ShrinkStandardHalves : ShrinkBytes<true>);
   } else {
-    ShrinkBytes<false>(bitmap, source, pixels, width, height);
+    RunOperationAreas(areas, ShrinkBytes<false>);
   }
   ReplacePixelBlock(bitmap, pixels, width, height);
   return true;

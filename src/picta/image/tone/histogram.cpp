@@ -2,9 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
+#include <picta/core/checked_arithmetic.h>
 #include <picta/image/float_pixels.h>
+#include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/tone/lookup_table.h>
 #include <picta/image/operation_area.h>
 
@@ -40,13 +43,75 @@ struct ZoEqualiseArea : ZoOperationArea {
 
 void EqualiseRows(ZoEqualiseArea& area) {
   const std::int32_t last = area.TableSize - 1;
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
     const float luminance = Luminance(c);
     const auto index =
         static_cast<std::int32_t>(std::round(static_cast<float>(last) * Limited01(luminance)));
     c.ScaleToLuminance(kEqualiserShare * area.Table[index] +
                        (1.0f - kEqualiserShare) * luminance);
   });
+}
+
+// Each slice counts its sampled pixels into its own row of Counters (Size entries per slice).
+struct ZoHistogramArea : ZoOperationArea {
+  const ZoHistogramArea* Records = nullptr;
+  std::int64_t* Counters = nullptr;
+  std::int32_t Size = 0;
+  std::int32_t Step = 1;
+  bool Luminance = false;
+  std::int64_t Samples = 0;
+};
+
+// The bin of a byte colour: its luminance or fast DEF brightness over white's.
+template <class Read>
+void CountByteRows(ZoHistogramArea& area, std::int64_t* counters, Read read) {
+  const ZoBitmap& bitmap = *area.Bitmap;
+  const float white = DefBrightness(ZoRGBAHDR(1.0f, 1.0f, 1.0f, 1.0f), true);
+  const float scale = static_cast<float>(area.Size) - 0.01f;
+  const std::ptrdiff_t step = std::ptrdiff_t{area.Step} * PixelBytes(bitmap);
+  for (std::int32_t y = area.Y; y < area.Y + area.Height; y += area.Step) {
+    const std::uint8_t* p = bitmap.PixelAddress(area.X, y);
+    for (std::int32_t x = 0; x < area.Width; x += area.Step, p += step) {
+      const ZoRGBA c = read(bitmap, p);
+      const float u = area.Luminance ? ByteLuminance(c) : DefBrightness(ZoRGBAHDR(c), true) / white;
+      ++counters[TableIndex(Limited01(u) * scale, area.Size)];
+      ++area.Samples;
+    }
+  }
+}
+
+// HDR values go through the exposure mapping first.
+void CountHdrRows(ZoHistogramArea& area, std::int64_t* counters) {
+  const ZoBitmap& bitmap = *area.Bitmap;
+  const float white = DefBrightness(ZoRGBAHDR(1.0f, 1.0f, 1.0f, 1.0f), true);
+  const float inverseRange = SpanScale(bitmap.ExposureRange);
+  const float scale = static_cast<float>(area.Size) - 0.01f;
+  for (std::int32_t y = area.Y; y < area.Y + area.Height; y += area.Step) {
+    for (std::int32_t x = area.X; x < area.X + area.Width; x += area.Step) {
+      const ZoRGBAHDR c = bitmap.ReadPixelHDR(bitmap.PixelAddress(x, y));
+      const float t = area.Luminance ? Luminance(c) : DefBrightness(c, true) / white;
+      const float u = (t - bitmap.ExposurePoint) * inverseRange + 0.5f;
+      ++counters[TableIndex(Limited01(u) * scale, area.Size)];
+      ++area.Samples;
+    }
+  }
+}
+
+void HistogramRows(ZoHistogramArea& area) {
+  std::int64_t* counters = area.Counters + (&area - area.Records) * std::int64_t{area.Size};
+  const ZoBitmap& bitmap = *area.Bitmap;
+  if (bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR) {
+    CountHdrRows(area, counters);
+  } else if (IsStandardRgba(bitmap)) {
+    CountByteRows(area, counters, [](const ZoBitmap&, const std::uint8_t* p) {
+      ZoRGBA c;
+      std::memcpy(&c, p, sizeof c);
+      return c;
+    });
+  } else {
+    CountByteRows(area, counters,
+                  [](const ZoBitmap& b, const std::uint8_t* p) { return b.ReadPixel(p); });
+  }
 }
 
 }  // namespace
@@ -59,33 +124,32 @@ bool ZoBitmap::Histogram(float* analysis, std::int32_t size, bool accurate,
   if (IsCompressed()) return false;
   // Without a bin or a sampled pixel there is no distribution.
   if (analysis == nullptr || size < 1 || areaWidth < 1 || areaHeight < 1) return false;
-  std::unique_ptr<std::int64_t[]> counters = AllocateTable<std::int64_t>(size);
+  const std::int32_t step = accurate ? 1 : 4;
+  // Slices of whole groups of step rows all start on a sampled row.
+  auto areas = AllocateOperationAreas<ZoHistogramArea>(
+      NumOperationAreas(NumOperationThreads(), areaHeight), this, areaX, areaY, areaWidth,
+      areaHeight, step);
+  if (!areas) return false;
+  const auto counts = basalt::CheckedMultiply(static_cast<std::uint64_t>(size),
+                                              static_cast<std::uint64_t>(areas.Count()));
+  std::unique_ptr<std::int64_t[]> counters =
+      AllocateTable<std::int64_t>(counts ? static_cast<std::int64_t>(*counts) : 0);
   if (counters == nullptr) return false;
 
-  const std::int64_t step = accurate ? 1 : 4;
-  const bool luminance = attribute == ATTRIBUTE_LUMINANCE;
-  const bool hdr = PixelFormatDescriptor.Format == PIXEL_FORMAT_RGBA_HDR;
-  // The fast estimate serves whatever accurate says.
-  const float white = DefBrightness(ZoRGBAHDR(1.0f, 1.0f, 1.0f, 1.0f), true);
-  const float inverseRange = SpanScale(ExposureRange);
-  const float scale = static_cast<float>(size) - 0.01f;
+  ZoHistogramArea& first = areas.First();
+  first.Records = areas.Records().data();
+  first.Counters = counters.get();
+  first.Size = size;
+  first.Step = step;
+  first.Luminance = attribute == ATTRIBUTE_LUMINANCE;
+  RunOperationAreas(areas, HistogramRows);
+
+  // Counts are whole numbers, so the merge gives the same sums in any order.
   std::int64_t samples = 0;
-  for (std::int64_t y = areaY; y < std::int64_t{areaY} + areaHeight; y += step) {
-    for (std::int64_t x = areaX; x < std::int64_t{areaX} + areaWidth; x += step) {
-      const std::uint8_t* address =
-          PixelAddress(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-      float u;
-      if (hdr) {
-        const ZoRGBAHDR c = ReadPixelHDR(address);
-        const float t = luminance ? Luminance(c) : DefBrightness(c, true) / white;
-        u = (t - ExposurePoint) * inverseRange + 0.5f;
-      } else {
-        const ZoRGBA c = ReadPixel(address);
-        u = luminance ? ByteLuminance(c) : DefBrightness(ZoRGBAHDR(c), true) / white;
-      }
-      ++counters[TableIndex(Limited01(u) * scale, size)];
-      ++samples;
-    }
+  for (const ZoHistogramArea& area : areas.Records()) samples += area.Samples;
+  for (std::int32_t slice = 1; slice < areas.Count(); ++slice) {
+    const std::int64_t* part = counters.get() + std::int64_t{slice} * size;
+    for (std::int32_t i = 0; i < size; ++i) counters[i] += part[i];
   }
   const float share = 1.0f / static_cast<float>(samples);
   for (std::int32_t i = 0; i < size; ++i) analysis[i] = static_cast<float>(counters[i]) * share;

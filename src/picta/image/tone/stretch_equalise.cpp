@@ -7,6 +7,8 @@
 
 #include <picta/image/colour/chroma.h>
 #include <picta/image/float_pixels.h>
+#include <picta/image/geometry/pixel_moves.h>
+#include <picta/image/tone/channel_tables.h>
 #include <picta/image/tone/lookup_table.h>
 #include <picta/image/operation_area.h>
 #include <picta/maths/constants.h>
@@ -76,6 +78,24 @@ class ZoStretch {
     const bool output = ChangesRange(area.OutputRange);
     monoAfterStretch_ = area.Monochromaticisation && output && !tonal;
     monoMeasure_ = area.Monochromaticisation && (tonal || output);
+  }
+
+  // Without a stretch, a curve on red, green, blue or alpha (or no curve) changes every
+  // channel from its own value alone.
+  bool ChannelByChannel() const {
+    if (stretch_) return false;
+    if (area_.Table == nullptr) return true;
+    switch (area_.Attribute) {
+      case ZoBitmap::ATTRIBUTE_RED_GREEN_BLUE_ALPHA:
+      case ZoBitmap::ATTRIBUTE_RED_GREEN_BLUE:
+      case ZoBitmap::ATTRIBUTE_RED:
+      case ZoBitmap::ATTRIBUTE_GREEN:
+      case ZoBitmap::ATTRIBUTE_BLUE:
+      case ZoBitmap::ATTRIBUTE_ALPHA:
+        return true;
+      default:
+        return false;
+    }
   }
 
   void operator()(ZoRGBAHDR& p) const {
@@ -190,7 +210,7 @@ class ZoStretch {
 };
 
 void StretchRows(ZoStretchArea& area) {
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, ZoStretch(area));
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, ZoStretch(area));
 }
 
 }  // namespace
@@ -212,7 +232,8 @@ bool ZoBitmap::StretchEqualise(float inputPosition, float inputRange, float outp
       NumOperationAreas(NumOperationThreads(), areaHeight), this, areaX, areaY, areaWidth,
       areaHeight);
   if (!areas) return false;
-  const std::int32_t size = count > 0 ? TableSize(quality * 65536.0f * quality) : 0;
+  const std::int32_t size = count > 0 ? QualityTableSize(quality * 65536.0f * quality) : 0;
+  if (size < 0) return false;
   std::unique_ptr<float[]> table = AllocateTable(size);
   // A curve needs a table of one entry at least (quality 1/256).
   if (count > 0 && (table == nullptr || !BuildCurveTable(horizontal, vertical, count, 1.0f,
@@ -230,6 +251,11 @@ bool ZoBitmap::StretchEqualise(float inputPosition, float inputRange, float outp
   record.OutputPosition = outputPosition;
   record.OutputRange = outputRange;
   record.Monochromaticisation = monochromaticisation;
+  const ZoStretch stretch(record);
+  if (TakesChannelTables(*this) && stretch.ChannelByChannel()) {
+    return ApplyChannelTables(*this, areaX, areaY, areaWidth, areaHeight,
+                              MakeChannelTables(stretch));
+  }
   RunOperationAreas(areas, StretchRows);
   return true;
 }

@@ -1,0 +1,64 @@
+// The benchmark main of bench_ops. When PICTA_BENCH_RAW names a path, the picture goes there
+// first as raw B,G,R,A bytes, with its JPEG and PNG beside it (path.jpg, path.png), so that
+// the peers work on the same pixels and files.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ops/picture.h"
+
+namespace {
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  return !from.empty() &&
+         std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
+                                    error) &&
+         !error;
+}
+
+bool WritePeerInput(const std::string& path) {
+  const picta::ZoBitmap& picture = bench_ops::Picture();
+  {
+    std::ofstream raw(path, std::ios::binary | std::ios::trunc);
+    raw.write(reinterpret_cast<const char*>(picture.Pixels), picture.NumPixelBytes());
+    if (!raw) return false;
+  }
+  return CopyFile(bench_ops::PictureJpeg(), path + ".jpg") &&
+         CopyFile(bench_ops::PicturePng(), path + ".png");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Five repetitions reported as their median and spread unless the caller asks otherwise
+  // (scripts/bench ops --peers runs one repetition per round between the peers' rounds).
+  std::vector<char*> args(argv, argv + argc);
+  const bool repetitionsGiven = std::any_of(args.begin(), args.end(), [](const char* a) {
+    return std::strncmp(a, "--benchmark_repetitions", 23) == 0;
+  });
+  std::string repetitions = "--benchmark_repetitions=5";
+  std::string aggregates = "--benchmark_report_aggregates_only=true";
+  if (!repetitionsGiven) {
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data()});
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (const char* raw = std::getenv("PICTA_BENCH_RAW"); raw != nullptr && *raw != '\0') {
+    if (!WritePeerInput(raw)) {
+      std::fprintf(stderr, "bench_ops: the peers' input could not be written to %s\n", raw);
+      return 1;
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

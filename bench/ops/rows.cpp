@@ -1,0 +1,135 @@
+// The colour, tone, conversion, geometry and decode rows of bench_ops, each on a fresh copy
+// of the picture made while the clock is stopped (the decoders read the picture's files).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <picta/image/bitmap.h>
+
+#include "ops/picture.h"
+
+namespace bench_ops {
+namespace {
+
+using picta::ZoBitmap;
+
+void Counters(benchmark::State& state) {
+  state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6,
+                                              benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// An operation that changes the bitmap it is given, timed on a copy of source.
+void InPlace(benchmark::State& state, const ZoBitmap& source,
+             const std::function<bool(ZoBitmap&)>& operation) {
+  ZoBitmap bitmap;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bitmap = source;
+    state.ResumeTiming();
+    if (!operation(bitmap)) state.SkipWithError("the operation failed");
+    benchmark::DoNotOptimize(bitmap.Pixels);
+    benchmark::ClobberMemory();
+  }
+  Counters(state);
+}
+
+const ZoBitmap& Picture24() {
+  static const ZoBitmap picture = [] {
+    ZoBitmap bitmap = Picture();
+    bitmap.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 24);
+    return bitmap;
+  }();
+  return picture;
+}
+
+// An S curve through five points.
+constexpr float kCurveX[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+constexpr float kCurveY[] = {0.0f, 0.18f, 0.5f, 0.82f, 1.0f};
+
+void Load(benchmark::State& state, const std::string& file) {
+  if (file.empty()) {
+    state.SkipWithError("the picture could not be saved");
+    return;
+  }
+  const std::u16string name(file.begin(), file.end());
+  for (auto _ : state) {
+    ZoBitmap bitmap;
+    if (!bitmap.Load(name.c_str(), false)) state.SkipWithError("the load failed");
+    benchmark::DoNotOptimize(bitmap.Pixels);
+  }
+  Counters(state);
+}
+
+struct Row {
+  const char* name;
+  std::function<void(benchmark::State&)> run;
+};
+
+std::vector<Row> Rows() {
+  const auto inPlace = [](std::function<bool(ZoBitmap&)> operation,
+                          const ZoBitmap& (*source)() = Picture) {
+    return [operation, source](benchmark::State& state) { InPlace(state, source(), operation); };
+  };
+  return {
+      // Brightness x2^(1.5 x 0.2) = x1.23, then contrast around mid grey.
+      {"BM_BrightnessContrast/x1.23",
+       inPlace([](ZoBitmap& b) { return b.BrightnessContrast(0.2f, false, 0.5f, false, 1, 1); })},
+      // 0.1 half turns are 18 degrees.
+      {"BM_HueSaturation/18_x1.3",
+       inPlace([](ZoBitmap& b) { return b.HueSaturation(0.1f, 0.3f); })},
+      {"BM_Curves/rgb", inPlace([](ZoBitmap& b) {
+         return b.StretchEqualise(0.5f, 1.0f, 0.5f, 1.0f, ZoBitmap::ATTRIBUTE_BRIGHTNESS, kCurveX,
+                                  kCurveY, 5, ZoBitmap::ATTRIBUTE_RED_GREEN_BLUE, false, 1.0f);
+       })},
+      // Exponent 1 / 1.5.
+      {"BM_Gamma/1.5", inPlace([](ZoBitmap& b) { return b.Gamma(0.2f, 1.0f); })},
+      {"BM_Histogram/luminance",
+       [](benchmark::State& state) {
+         float bins[256];
+         ZoBitmap bitmap = Picture();
+         for (auto _ : state) {
+           if (!bitmap.Histogram(bins, 256, true, ZoBitmap::ATTRIBUTE_LUMINANCE)) {
+             state.SkipWithError("the histogram failed");
+           }
+           benchmark::DoNotOptimize(bins);
+         }
+         Counters(state);
+       }},
+      {"BM_Equalise/luminance",
+       inPlace([](ZoBitmap& b) { return b.EqualiseBrightness(ZoBitmap::ATTRIBUTE_LUMINANCE); })},
+      {"BM_Convert/32to24", inPlace([](ZoBitmap& b) {
+         return b.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 24);
+       })},
+      {"BM_Convert/24to32", inPlace(
+                                [](ZoBitmap& b) {
+                                  return b.Convert(ZoBitmap::QUALITY_HIGH,
+                                                   ZoBitmap::PIXEL_FORMAT_RGBA, 32);
+                                },
+                                Picture24)},
+      {"BM_Convert/32to1555", inPlace([](ZoBitmap& b) {
+         return b.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 16, 0x7C00u, 0x03E0u,
+                          0x001Fu, 0x8000u);
+       })},
+      {"BM_Resize/half",
+       inPlace([](ZoBitmap& b) { return b.Resize(kWidth / 2, kHeight / 2, true); })},
+      {"BM_Crop/4000x2000", inPlace([](ZoBitmap& b) { return b.Crop(1000, 1000, 4000, 2000); })},
+      {"BM_JpegDecode/q90", [](benchmark::State& state) { Load(state, PictureJpeg()); }},
+      {"BM_PngDecode/rgba", [](benchmark::State& state) { Load(state, PicturePng()); }},
+  };
+}
+
+const bool registered = [] {
+  for (const Row& row : Rows()) {
+    benchmark::RegisterBenchmark(row.name, row.run)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinWarmUpTime(0.2);
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace bench_ops
