@@ -57,8 +57,8 @@ struct Reference {
   }
 };
 
-void ExpectMatchesReference(const std::string& name,
-                            const ZoBitmap::ZoRawDevelopment& settings = ZoBitmap::ZoRawDevelopment()) {
+void ExpectMatchesReference(const std::string& name, const ZoBitmap::ZoRawDevelopment& settings =
+                                                         ZoBitmap::ZoRawDevelopment()) {
   ZoBitmap bitmap;
   bitmap.RawDevelopment(settings);
   ASSERT_TRUE(bitmap.LoadRAW(Raw(name).c_str(), false)) << name;
@@ -71,7 +71,9 @@ void ExpectMatchesReference(const std::string& name,
       const ZoBitmap::ZoRGBAHDR c = bitmap.PixelHDR(x, y);
       const std::array<std::uint16_t, 4> r = reference.At(x, y);
       // Half floats of value / 65536: 11 significant bits; an opaque pixel's alpha is 1.
-      const auto expected = [&r](int i) { return i == 3 && r[3] == 0xFFFF ? 1.0f : r[i] / 65536.0f; };
+      const auto expected = [&r](int i) {
+        return i == 3 && r[3] == 0xFFFF ? 1.0f : r[i] / 65536.0f;
+      };
       const float got[4] = {c.Red, c.Green, c.Blue, c.Alpha};
       for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(got[i], expected(i), expected(i) / 1024 + 1e-7f)
@@ -139,8 +141,8 @@ TEST(RawCopyToBitmap, EightBitOutputAndTheSizeCheck) {
 TEST(RawCopyToBitmap, EightBitOutputOfOneAndFourColours) {
   ZoBitmap::ZoRawDevelopment cameraColours;
   cameraColours.OutputColourSpace = 0;
-  for (const auto& [name, settings] :
-       {std::pair{"monochrome.dng", ZoBitmap::ZoRawDevelopment()}, std::pair{"four_colour.dng", cameraColours}}) {
+  for (const auto& [name, settings] : {std::pair{"monochrome.dng", ZoBitmap::ZoRawDevelopment()},
+                                       std::pair{"four_colour.dng", cameraColours}}) {
     const std::vector<std::uint8_t> file = test::ReadFixture(std::string("raw/") + name);
     auto decoder = std::make_unique<ZoRawImage>();
     ASSERT_EQ(decoder->open_buffer(const_cast<std::uint8_t*>(file.data()), file.size()), 0);
@@ -185,13 +187,20 @@ std::string LargeMonochromeDng(std::uint32_t width, std::uint32_t height) {
   };
   constexpr std::uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4;
   const Entry entries[] = {
-      {254, kLong, 1, 0},          {256, kLong, 1, width},
-      {257, kLong, 1, height},     {258, kShort, 1, 16},
-      {259, kShort, 1, 1},         {262, kShort, 1, 34892},
-      {273, kLong, 1, 8},          {277, kShort, 1, 1},
-      {278, kLong, 1, height},     {279, kLong, 1, std::uint32_t(samples * 2)},
-      {50706, kByte, 4, 0x0401},   {50708, kAscii, std::uint32_t(model.size()), std::uint32_t(modelAt)},
-      {50714, kLong, 1, 256},      {50717, kLong, 1, 4095},
+      {254, kLong, 1, 0},
+      {256, kLong, 1, width},
+      {257, kLong, 1, height},
+      {258, kShort, 1, 16},
+      {259, kShort, 1, 1},
+      {262, kShort, 1, 34892},
+      {273, kLong, 1, 8},
+      {277, kShort, 1, 1},
+      {278, kLong, 1, height},
+      {279, kLong, 1, std::uint32_t(samples * 2)},
+      {50706, kByte, 4, 0x0401},
+      {50708, kAscii, std::uint32_t(model.size()), std::uint32_t(modelAt)},
+      {50714, kLong, 1, 256},
+      {50717, kLong, 1, 4095},
   };
   put(std::size(entries), 2);
   for (const Entry& e : entries) {

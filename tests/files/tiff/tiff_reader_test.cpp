@@ -27,7 +27,8 @@ std::u16string WideData(const std::string& name) { return basalt::WideCopy(test:
 TEST(LoadTIFF, RgbLzwFileInRedFirstLayout) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.LoadTIFF(WideData("rgb_lzw.tif").c_str(), false));
-  EXPECT_TRUE(bitmap.IsPixelFormat(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000));
+  EXPECT_TRUE(
+      bitmap.IsPixelFormat(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000));
   EXPECT_TRUE(bitmap.LoadedUsingAlpha);
   ASSERT_EQ(bitmap.Width, 4);
   ASSERT_EQ(bitmap.Height, 2);
@@ -102,7 +103,8 @@ TEST(LoadTIFF, EveryOrientationLoadsAsDisplayed) {
     ASSERT_EQ(upright.Height, 3);
     for (std::int32_t i = 0; i < 15; ++i) {
       const std::int32_t x = i % 5, y = i / 5;
-      EXPECT_EQ(upright.Pixel(x, y), ZoBitmap::ZoRGBA(40 * x % 256, 60 * y % 256, (13 * x * y + 7) % 256, 255))
+      EXPECT_EQ(upright.Pixel(x, y),
+                ZoBitmap::ZoRGBA(40 * x % 256, 60 * y % 256, (13 * x * y + 7) % 256, 255))
           << prefix << " at " << x << "," << y;
     }
     for (const auto& c : cases) {
@@ -145,8 +147,9 @@ TEST(LoadTIFF, CommonLayoutsKeepTheStoredSamples) {
     ASSERT_EQ(bitmap.Height, 2) << c.file;
     for (int i = 0; i < 8; ++i) {
       const int* p = c.pixels[i];
-      const ZoBitmap::ZoRGBA want = c.grey ? ZoBitmap::ZoRGBA(p[0], p[0], p[0], c.alpha ? p[3] : 255)
-                                           : ZoBitmap::ZoRGBA(p[0], p[1], p[2], p[3]);
+      const ZoBitmap::ZoRGBA want = c.grey
+                                        ? ZoBitmap::ZoRGBA(p[0], p[0], p[0], c.alpha ? p[3] : 255)
+                                        : ZoBitmap::ZoRGBA(p[0], p[1], p[2], p[3]);
       EXPECT_EQ(bitmap.Pixel(i % 4, i / 4), want) << c.file << " pixel " << i;
     }
   }
@@ -169,7 +172,9 @@ std::string TinyTiff(std::uint32_t width, std::uint32_t height, std::uint16_t bi
                                 {262, kShort, std::uint16_t(bits == 1 ? 0 : 1)},
                                 {277, kShort, 1}};
   if (tiled) {
-    entries.insert(entries.end(), {{322, kLong, width}, {323, kLong, height}, {324, kLong, stripOffset},
+    entries.insert(entries.end(), {{322, kLong, width},
+                                   {323, kLong, height},
+                                   {324, kLong, stripOffset},
                                    {325, kLong, std::uint32_t(data.size())}});
   } else {
     entries.insert(entries.begin() + 5, {273, kLong, stripOffset});
@@ -236,8 +241,9 @@ TEST(LoadTIFFDeathTest, TinyFilesDeclaringHugeImagesAreRefusedBeforeAllocating) 
   };
   const test::ScratchFolder folder;
   for (const auto& c : cases) {
-    const std::string path =
-        folder.Write("huge.tif", TinyTiff(16384, 16384, c.bits, c.compression, c.tiled, std::string(c.bytes, '\x55')));
+    const std::string path = folder.Write(
+        "huge.tif",
+        TinyTiff(16384, 16384, c.bits, c.compression, c.tiled, std::string(c.bytes, '\x55')));
     const std::u16string name = basalt::WideCopy(path);
     EXPECT_EXIT(std::_Exit(LoadWithLittleAddressSpace(name)), ::testing::ExitedWithCode(0), "")
         << c.what;
@@ -256,7 +262,8 @@ TEST(LoadTIFFDeathTest, TinyFilesDeclaringHugeImagesAreRefusedBeforeAllocating) 
 // refusing everything.
 TEST(LoadTIFF, SmallImagesWithinTheirCodecsBoundsAreNotRefused) {
   const test::ScratchFolder folder;
-  const std::string path = folder.Write("fits.tif", TinyTiff(10, 20, 8, 1, false, std::string(200, '\x40')));
+  const std::string path =
+      folder.Write("fits.tif", TinyTiff(10, 20, 8, 1, false, std::string(200, '\x40')));
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.LoadTIFF(basalt::WideCopy(path).c_str(), false));
   EXPECT_EQ(bitmap.Pixel(9, 19), ZoBitmap::ZoRGBA(0x40, 0x40, 0x40, 255));

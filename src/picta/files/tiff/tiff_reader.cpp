@@ -69,8 +69,9 @@ bool ReadStoredRows(TIFF* tiff, ZoBitmap& bitmap, std::uint32_t width, std::uint
     return ReadSamples(tiff, layout, width, height, bitmap.Pixels);
   }
   // Asked for the file's own orientation, the RGBA interface leaves the rows as stored.
-  if (TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<std::uint32_t*>(bitmap.Pixels),
-                                orientation, 1) != 1) {
+  if (TIFFReadRGBAImageOriented(tiff, width, height,
+                                reinterpret_cast<std::uint32_t*>(bitmap.Pixels), orientation,
+                                1) != 1) {
     return false;
   }
   if (HasUnassociatedAlpha(tiff)) StraightenColour(bitmap.Pixels, std::uint64_t{width} * height);
@@ -84,8 +85,7 @@ bool LoadOpened(TIFF* tiff, ZoBitmap& bitmap, std::uint64_t fileSize) {
   if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
       !DeclaredImageFits(tiff, fileSize) ||
       !bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, static_cast<std::int32_t>(width),
-                     static_cast<std::int32_t>(height), 0xFF, 0xFF00, 0xFF0000, 0xFF000000,
-                     true)) {
+                     static_cast<std::int32_t>(height), 0xFF, 0xFF00, 0xFF0000, 0xFF000000, true)) {
     return false;
   }
   const std::uint16_t orientation = OrientationOf(tiff);
@@ -106,12 +106,14 @@ bool ZoBitmap::LoadTIFF(const char16_t* fileName, bool) {
       os::OpenRegularFile(path->c_str(), os::FileAccess::Read, os::FileCreation::MustExist, {});
   if (descriptor < 0) return false;
   const std::optional<std::uint64_t> size = os::DescriptorSize(descriptor);
-  // "m": read, not mapped, so that a file cut short while it is read gives an error, not a
-  // fault. Once opened, the descriptor is the handle's, closed by TIFFClose.
-  TIFF* tiff = size ? OpenQuietly([&](TIFFOpenOptions* options) {
-    return TIFFFdOpenExt(descriptor, path->c_str(), "rm", options);
-  })
-                    : nullptr;
+  TIFF* tiff = nullptr;
+  if (size) {
+    // "m": read, not mapped, so that a file cut short while it is read gives an error, not a
+    // fault. Once opened, the descriptor is the handle's, closed by TIFFClose.
+    tiff = OpenQuietly([&](TIFFOpenOptions* options) {
+      return TIFFFdOpenExt(descriptor, path->c_str(), "rm", options);
+    });
+  }
   if (tiff == nullptr) {
     os::CloseDescriptor(descriptor);
     return false;

@@ -35,7 +35,9 @@ void ConvertPixels(const TiffSampleLayout& layout, const std::uint8_t* in, std::
   const std::uint32_t pixelBytes = sampleBytes * layout.SamplesPerPixel;
   const std::uint32_t alphaSample = layout.Grey ? 1 : 3;
   for (std::uint32_t i = 0; i < count; ++i, in += pixelBytes, out += 4) {
-    const auto sample = [&](std::uint32_t s) { return ToByte(in + s * sampleBytes, layout.BitsPerSample); };
+    const auto sample = [&](std::uint32_t s) {
+      return ToByte(in + s * sampleBytes, layout.BitsPerSample);
+    };
     if (layout.Grey) {
       out[0] = out[1] = out[2] = sample(0);
     } else {
@@ -80,7 +82,8 @@ bool ReadTiles(TIFF* tiff, const TiffSampleLayout& layout, std::uint32_t width,
   const std::uint64_t tileBytes = TIFFTileSize64(tiff);
   const std::uint64_t tileRowBytes = TIFFTileRowSize64(tiff);
   if (tileWidth == 0 || tileHeight == 0 ||
-      tileRowBytes < std::uint64_t{tileWidth} * layout.SamplesPerPixel * (layout.BitsPerSample / 8) ||
+      tileRowBytes <
+          std::uint64_t{tileWidth} * layout.SamplesPerPixel * (layout.BitsPerSample / 8) ||
       tileBytes < tileRowBytes * tileHeight) {
     return false;
   }
@@ -89,7 +92,8 @@ bool ReadTiles(TIFF* tiff, const TiffSampleLayout& layout, std::uint32_t width,
   for (std::uint32_t ty = 0; ty < height; ty += tileHeight) {
     for (std::uint32_t tx = 0; tx < width; tx += tileWidth) {
       if (TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, tx, ty, 0, 0), tile.get(),
-                              static_cast<tmsize_t>(tileBytes)) != static_cast<tmsize_t>(tileBytes)) {
+                              static_cast<tmsize_t>(tileBytes)) !=
+          static_cast<tmsize_t>(tileBytes)) {
         return false;
       }
       const std::uint32_t columns = std::min(tileWidth, width - tx);
