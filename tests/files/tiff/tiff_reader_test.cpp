@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <picta/core/conversion.h>
@@ -96,7 +97,10 @@ TEST(LoadTIFF, EveryOrientationLoadsAsDisplayed) {
       {7, {anticlockwise, mirror}},  // transposed the other way
       {8, {anticlockwise}},
   };
-  for (const char* prefix : {"tiff/orientation_", "tiff/palette_orientation_"}) {
+  // The palette set goes through libtiff's RGBA interface; it has the transposed two and 1.
+  const std::pair<const char*, std::vector<int>> sets[] = {
+      {"tiff/orientation_", {1, 2, 3, 4, 5, 6, 7, 8}}, {"tiff/palette_orientation_", {1, 5, 7}}};
+  for (const auto& [prefix, orientations] : sets) {
     ZoBitmap upright;
     ASSERT_TRUE(upright.LoadTIFF(WideData(std::string(prefix) + "1.tif").c_str(), false));
     ASSERT_EQ(upright.Width, 5);
@@ -107,9 +111,10 @@ TEST(LoadTIFF, EveryOrientationLoadsAsDisplayed) {
                 ZoBitmap::ZoRGBA(40 * x % 256, 60 * y % 256, (13 * x * y + 7) % 256, 255))
           << prefix << " at " << x << "," << y;
     }
-    for (const auto& c : cases) {
-      const std::string name = prefix + std::to_string(c.orientation) + ".tif";
-      if (!std::ifstream(test::DataPath(name))) continue;  // the palette set has three
+    for (const int orientation : orientations) {
+      const auto& c = cases[orientation - 1];
+      ASSERT_EQ(c.orientation, orientation);
+      const std::string name = prefix + std::to_string(orientation) + ".tif";
       ZoBitmap expected(upright);
       for (const Turn& turn : c.turns) ASSERT_TRUE(turn(expected));
       ZoBitmap got;
