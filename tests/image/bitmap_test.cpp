@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include <picta/core/core_allocator.h>
@@ -247,6 +248,27 @@ TEST(BitmapCopy, EmptySourceGivesEmptyCopyAndCancelIsNotCopied) {
   target = empty;
   EXPECT_FALSE(target.IsValid());
   EXPECT_EQ(target.Palette, nullptr);
+}
+
+// The development settings belong to the record: an empty source hands them over all the same.
+TEST(BitmapCopy, EmptySourceStillGivesItsDevelopmentSettings) {
+  ZoBitmap empty;
+  empty.RawDevelopment().GammaEncoding = -0.4f;
+  empty.RawDevelopment().InterpolationMethod = 3;
+  const auto expectSettings = [](const ZoBitmap& b, const char* how) {
+    EXPECT_FALSE(b.IsValid()) << how;
+    EXPECT_EQ(b.RawDevelopmentSettings.GammaEncoding, -0.4f) << how;
+    EXPECT_EQ(b.RawDevelopmentSettings.InterpolationMethod, 3) << how;
+  };
+  const ZoBitmap constructed(empty);
+  expectSettings(constructed, "copy constructor");
+  ZoBitmap assigned = MakeRichBitmap();
+  assigned = empty;
+  expectSettings(assigned, "assignment");
+  ZoBitmap moved = MakeRichBitmap();
+  ZoBitmap source = empty;
+  moved = std::move(source);
+  expectSettings(moved, "move assignment");
 }
 
 TEST(BitmapLifecycle, DestroyKeepsDevelopmentAndResetsTheRest) {

@@ -31,9 +31,9 @@ std::int32_t PercentQuality(float quality) {
 }  // namespace
 
 bool ZoBitmap::Load(const char16_t* fileName, bool thumbnail) {
+  Destroy();
   const NameBuffer name(fileName);
   if (!name.ok) return false;
-  Destroy();
   try {
     for (std::uint32_t i = 0;; ++i) {
       bool loaded = false;

@@ -92,6 +92,8 @@ ZoBitmap::~ZoBitmap() { Destroy(); }
 ZoBitmap& ZoBitmap::operator=(ZoBitmap&& source) {
   if (this == &source) return *this;
   Destroy();
+  // The development settings are part of the record even when there are no pixels to move.
+  RawDevelopmentSettings = source.RawDevelopmentSettings;
   if (source.Pixels == nullptr) return *this;
   CopyRecord(*this, source);
   Pixels = std::exchange(source.Pixels, nullptr);
@@ -102,6 +104,7 @@ ZoBitmap& ZoBitmap::operator=(ZoBitmap&& source) {
 
 void ZoBitmap::CopyFrom(const ZoBitmap& source) {
   Destroy();
+  RawDevelopmentSettings = source.RawDevelopmentSettings;
   if (source.Pixels == nullptr) return;
   CopyRecord(*this, source);
   const auto bytes = static_cast<std::uint64_t>(NumPixelBytes());

@@ -2,9 +2,9 @@
 # colour gradient, 12-bit data) with camera tags, optionally an embedded preview.
 #   python3 make_dng.py OUT [--orientation N] [--date "YYYY:MM:DD HH:MM:SS"]
 #                           [--jpeg-preview FILE.jpg] [--rgb-preview]
+#                           [--default-scale H/V] [--monochrome | --four-colour] [--size WxH]
 # and, for malformed files: --declared-size WxH (the raw directory claims that size over the
-# same data), --raw-past-end and --preview-past-end (the strip offset points past the end);
-# --mosaic-size WxH makes a smaller mosaic (a fuzzing seed under 1 KiB).
+# same data), --raw-past-end and --preview-past-end (the strip offset points past the end).
 import argparse
 import struct
 
@@ -72,12 +72,13 @@ class Writer:
         raise KeyError(tag)
 
 
-def mosaic(width, height):
-    # RGGB: red on even rows and columns, blue on odd rows and columns.
+def mosaic(width, height, monochrome=False):
+    # RGGB: red on even rows and columns, blue on odd rows and columns; one grey gradient when
+    # monochrome.
     values = []
     for y in range(height):
         for x in range(width):
-            colour = (y % 2) + (x % 2)
+            colour = 0 if monochrome else (y % 2) + (x % 2)
             if colour == 0:
                 v = 300 + 3500 * x // (width - 1)
             elif colour == 1:
@@ -104,23 +105,41 @@ def main():
     p.add_argument('--declared-size')
     p.add_argument('--raw-past-end', action='store_true')
     p.add_argument('--preview-past-end', action='store_true')
-    p.add_argument('--mosaic-size', default='32x24')
+    # DefaultScale: how much wider (H) and taller (V) than stored a pixel is shown.
+    p.add_argument('--default-scale')
+    # One linear channel (LinearRaw, one sample) instead of a colour mosaic.
+    p.add_argument('--monochrome', action='store_true')
+    # A red, green, cyan and blue mosaic (four plane colours) instead of RGGB.
+    p.add_argument('--four-colour', action='store_true')
+    p.add_argument('--size', default='32x24')
     a = p.parse_args()
 
     w = Writer()
-    mosaic_size = tuple(map(int, a.mosaic_size.split('x')))
-    raw = mosaic(*mosaic_size)
+    stored_width, stored_height = map(int, a.size.split('x'))
+    raw = mosaic(stored_width, stored_height, a.monochrome)
     raw_at = w.block(raw)
-    width, height = map(int, a.declared_size.split('x')) if a.declared_size else mosaic_size
+    width, height = (map(int, a.declared_size.split('x')) if a.declared_size
+                     else (stored_width, stored_height))
     if a.raw_past_end:
         raw_at = 0x7FFFFFF0
-    raw_ifd = w.ifd([
+    raw_tags = [
         (254, LONG, [0]), (256, LONG, [width]), (257, LONG, [height]), (258, SHORT, [16]),
-        (259, SHORT, [1]), (262, SHORT, [32803]), (273, LONG, [raw_at]), (277, SHORT, [1]),
+        (259, SHORT, [1]), (273, LONG, [raw_at]), (277, SHORT, [1]),
         (278, LONG, [height]), (279, LONG, [width * height * 2]), (284, SHORT, [1]),
-        (33421, SHORT, [2, 2]), (33422, BYTE, [0, 1, 1, 2]), (50710, BYTE, [0, 1, 2]),
-        (50711, SHORT, [1]), (50714, LONG, [256]), (50717, LONG, [4095]),
-    ])
+        (50714, LONG, [256]), (50717, LONG, [4095]),
+    ]
+    if a.monochrome:
+        raw_tags.append((262, SHORT, [34892]))
+    elif a.four_colour:
+        raw_tags += [(262, SHORT, [32803]), (33421, SHORT, [2, 2]),
+                     (33422, BYTE, [0, 1, 3, 2]), (50710, BYTE, [0, 1, 2, 3]), (50711, SHORT, [1])]
+    else:
+        raw_tags += [(262, SHORT, [32803]), (33421, SHORT, [2, 2]),
+                     (33422, BYTE, [0, 1, 1, 2]), (50710, BYTE, [0, 1, 2]), (50711, SHORT, [1])]
+    if a.default_scale:
+        h, v = a.default_scale.split('/')
+        raw_tags.append((50718, RATIONAL, [(int(h), 1), (int(v), 1)]))
+    raw_ifd = w.ifd(raw_tags)
 
     exif = [(33434, RATIONAL, [(1, 250)]), (33437, RATIONAL, [(28, 10)]), (34855, SHORT, [200]),
             (37385, SHORT, [1]), (37386, RATIONAL, [(50, 1)])]
@@ -128,16 +147,23 @@ def main():
         exif.append((36867, ASCII, a.date))
     exif_ifd = w.ifd(exif)
 
+    # A camera with sRGB primaries (XYZ to linear sRGB) and a neutral white balance; the fourth
+    # plane, cyan, sees green and blue alike.
+    rows = [[(32406, 10000), (-15372, 10000), (-4986, 10000)],
+            [(-9689, 10000), (18758, 10000), (415, 10000)],
+            [(557, 10000), (-2040, 10000), (10570, 10000)],
+            [(-4566, 10000), (8359, 10000), (5493, 10000)]]
+    if not a.four_colour:
+        rows = rows[:3]
     main_tags = [
         (271, ASCII, 'Velmora'), (272, ASCII, 'Test Camera'), (274, SHORT, [a.orientation]),
         (330, LONG, [raw_ifd]), (34665, LONG, [exif_ifd]), (50706, BYTE, [1, 4, 0, 0]),
         (50707, BYTE, [1, 1, 0, 0]), (50708, ASCII, 'Velmora Test Camera'),
-        # A camera with sRGB primaries: XYZ to linear sRGB, and a neutral white balance.
-        (50721, SRATIONAL, [(32406, 10000), (-15372, 10000), (-4986, 10000), (-9689, 10000),
-                            (18758, 10000), (415, 10000), (557, 10000), (-2040, 10000),
-                            (10570, 10000)]),
-        (50728, RATIONAL, [(1, 1), (1, 1), (1, 1)]), (50778, SHORT, [21]),
     ]
+    # LibRaw 0.20 reads rows of its own that a one-row matrix leaves unset: no colour tags then.
+    if not a.monochrome:
+        main_tags += [(50721, SRATIONAL, [entry for row in rows for entry in row]),
+                      (50728, RATIONAL, [(1, 1)] * len(rows)), (50778, SHORT, [21])]
     if a.jpeg_preview or a.rgb_preview:
         if a.jpeg_preview:
             data = open(a.jpeg_preview, 'rb').read()

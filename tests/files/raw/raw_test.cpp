@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,50 +22,64 @@ using test::WidePath;
 
 std::u16string Raw(const std::string& name) { return WidePath(FixturePath("raw/" + name)); }
 
-// LibRaw's own rendering of the developed image (16-bit R,G,B, turned as the camera says), with
-// the default settings.
+// LibRaw's own rendering of the developed image (16-bit samples, `colours` per pixel, turned as
+// the camera says), with the given settings.
 struct Reference {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::vector<std::uint16_t> rgb;
+  std::int32_t colours = 0;
+  std::vector<std::uint16_t> samples;
 
-  explicit Reference(const std::string& name) {
+  explicit Reference(const std::string& name,
+                     const ZoBitmap::ZoRawDevelopment& settings = ZoBitmap::ZoRawDevelopment()) {
     const std::vector<std::uint8_t> file = test::ReadFixture("raw/" + name);
     auto decoder = std::make_unique<LibRaw>();
     EXPECT_EQ(decoder->open_buffer(const_cast<std::uint8_t*>(file.data()), file.size()), 0);
     EXPECT_EQ(decoder->unpack(), 0);
-    SetOutputParameters(ZoBitmap::ZoRawDevelopment(), decoder->imgdata.params);
+    SetOutputParameters(settings, decoder->imgdata.params);
     EXPECT_EQ(decoder->dcraw_process(), 0);
     int error = 0;
     libraw_processed_image_t* image = decoder->dcraw_make_mem_image(&error);
     if (image == nullptr) return;
     width = image->width;
     height = image->height;
-    const auto* samples = reinterpret_cast<const std::uint16_t*>(image->data);
-    rgb.assign(samples, samples + std::size_t{image->width} * image->height * 3);
+    colours = image->colors;
+    const auto* data = reinterpret_cast<const std::uint16_t*>(image->data);
+    samples.assign(data, data + std::size_t{image->width} * image->height * image->colors);
     LibRaw::dcraw_clear_mem(image);
+  }
+
+  // Red, green, blue and alpha of pixel (x, y), as the bitmap should hold them.
+  std::array<std::uint16_t, 4> At(std::int32_t x, std::int32_t y) const {
+    const std::uint16_t* p = &samples[(std::size_t(y) * width + x) * colours];
+    if (colours == 1) return {p[0], p[0], p[0], 0xFFFF};
+    return {p[0], p[1], p[2], colours == 4 ? p[3] : std::uint16_t(0xFFFF)};
   }
 };
 
-void ExpectMatchesReference(const std::string& name) {
+void ExpectMatchesReference(const std::string& name, const ZoBitmap::ZoRawDevelopment& settings =
+                                                         ZoBitmap::ZoRawDevelopment()) {
   ZoBitmap bitmap;
+  bitmap.RawDevelopment(settings);
   ASSERT_TRUE(bitmap.LoadRAW(Raw(name).c_str(), false)) << name;
   EXPECT_TRUE(bitmap.IsPixelFormat(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64)) << name;
-  const Reference reference(name);
+  const Reference reference(name, settings);
   ASSERT_EQ(bitmap.Width, reference.width) << name;
   ASSERT_EQ(bitmap.Height, reference.height) << name;
   for (std::int32_t y = 0; y < bitmap.Height; ++y) {
     for (std::int32_t x = 0; x < bitmap.Width; ++x) {
       const ZoBitmap::ZoRGBAHDR c = bitmap.PixelHDR(x, y);
-      const std::uint16_t* r = &reference.rgb[(std::size_t(y) * bitmap.Width + x) * 3];
-      // Half floats of value / 65536: 11 significant bits.
-      EXPECT_NEAR(c.Red, r[0] / 65536.0f, r[0] / 65536.0f / 1024 + 1e-7f) << name << " " << x << "," << y;
-      EXPECT_NEAR(c.Green, r[1] / 65536.0f, r[1] / 65536.0f / 1024 + 1e-7f) << name << " " << x << "," << y;
-      EXPECT_NEAR(c.Blue, r[2] / 65536.0f, r[2] / 65536.0f / 1024 + 1e-7f) << name << " " << x << "," << y;
-      EXPECT_EQ(c.Alpha, 1.0f);
-      for (float v : {c.Red, c.Green, c.Blue}) {
-        EXPECT_GE(v, 0.0f);
-        EXPECT_LE(v, 1.0f);  // 65535 / 65536 rounds to 1 in half precision
+      const std::array<std::uint16_t, 4> r = reference.At(x, y);
+      // Half floats of value / 65536: 11 significant bits; an opaque pixel's alpha is 1.
+      const auto expected = [&r](int i) {
+        return i == 3 && r[3] == 0xFFFF ? 1.0f : r[i] / 65536.0f;
+      };
+      const float got[4] = {c.Red, c.Green, c.Blue, c.Alpha};
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(got[i], expected(i), expected(i) / 1024 + 1e-7f)
+            << name << " " << x << "," << y << " channel " << i;
+        EXPECT_GE(got[i], 0.0f);
+        EXPECT_LE(got[i], 1.0f);  // 65535 / 65536 rounds to 1 in half precision
       }
     }
   }
@@ -73,6 +88,24 @@ void ExpectMatchesReference(const std::string& name) {
 TEST(LoadRAW, DevelopsAsLibRawRendersIt) {
   ExpectMatchesReference("plain.dng");
   ExpectMatchesReference("quarter_turn.dng");
+}
+
+// Stretched pixels leave LibRaw's image larger than its working size: 32 x 24 shown as 64 x 24.
+TEST(LoadRAW, NonSquarePixelsDevelopAtTheirDisplayedSize) {
+  ExpectMatchesReference("default_scale.dng");
+  ZoBitmap bitmap;
+  ASSERT_TRUE(bitmap.LoadRAW(Raw("default_scale.dng").c_str(), false));
+  EXPECT_EQ(bitmap.Width, 64);
+  EXPECT_EQ(bitmap.Height, 24);
+}
+
+// One colour becomes grey; four (with the camera's own colours kept) give the fourth as alpha.
+TEST(LoadRAW, OneAndFourColourImagesCopyEveryChannel) {
+  ExpectMatchesReference("monochrome.dng");
+  ZoBitmap::ZoRawDevelopment cameraColours;
+  cameraColours.OutputColourSpace = 0;
+  ASSERT_EQ(Reference("four_colour.dng", cameraColours).colours, 4);
+  ExpectMatchesReference("four_colour.dng", cameraColours);
 }
 
 // The layout of images beyond 25 million pixels, on a small one: 8-bit B,G,R,A from the same
@@ -97,9 +130,113 @@ TEST(RawCopyToBitmap, EightBitOutputAndTheSizeCheck) {
   const Reference reference("quarter_turn.dng");
   for (std::int32_t y = 0; y < 32; ++y) {
     for (std::int32_t x = 0; x < 24; ++x) {
-      const std::uint16_t* r = &reference.rgb[(std::size_t(y) * 24 + x) * 3];
+      const std::array<std::uint16_t, 4> r = reference.At(x, y);
       EXPECT_EQ(bitmap.Pixel(x, y), ZoBitmap::ZoRGBA(r[0] >> 8, r[1] >> 8, r[2] >> 8, 255))
           << x << "," << y;
+    }
+  }
+}
+
+// The same 8-bit layout for one and four colours.
+TEST(RawCopyToBitmap, EightBitOutputOfOneAndFourColours) {
+  ZoBitmap::ZoRawDevelopment cameraColours;
+  cameraColours.OutputColourSpace = 0;
+  for (const auto& [name, settings] : {std::pair{"monochrome.dng", ZoBitmap::ZoRawDevelopment()},
+                                       std::pair{"four_colour.dng", cameraColours}}) {
+    const std::vector<std::uint8_t> file = test::ReadFixture(std::string("raw/") + name);
+    auto decoder = std::make_unique<ZoRawImage>();
+    ASSERT_EQ(decoder->open_buffer(const_cast<std::uint8_t*>(file.data()), file.size()), 0);
+    ASSERT_EQ(decoder->unpack(), 0);
+    SetOutputParameters(settings, decoder->imgdata.params);
+    ASSERT_EQ(decoder->dcraw_process(), 0);
+    ZoBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 32, 24, 0xFF0000, 0xFF00, 0xFF,
+                              0xFF000000));
+    ASSERT_EQ(decoder->CopyToBitmap(bitmap.Pixels, bitmap.Width, bitmap.Height, true), 1) << name;
+    const Reference reference(name, settings);
+    for (std::int32_t y = 0; y < 24; ++y) {
+      for (std::int32_t x = 0; x < 32; ++x) {
+        const std::array<std::uint16_t, 4> r = reference.At(x, y);
+        EXPECT_EQ(bitmap.Pixel(x, y), ZoBitmap::ZoRGBA(r[0] >> 8, r[1] >> 8, r[2] >> 8, r[3] >> 8))
+            << name << " " << x << "," << y;
+      }
+    }
+  }
+}
+
+// A monochrome DNG of width x height 16-bit samples (12-bit data, a gradient across), written
+// here because a camera file of over 25 million pixels would weigh 50 MB.
+std::string LargeMonochromeDng(std::uint32_t width, std::uint32_t height) {
+  std::string out("II*\0\0\0\0\0", 8);
+  const auto put = [&out](std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+  };
+  const std::uint64_t samples = std::uint64_t{width} * height;
+  out.reserve(samples * 2 + 512);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) put(300 + std::uint64_t{x} * 3500 / (width - 1), 2);
+  }
+  const std::string model = std::string("Velmora Test Camera") + '\0';
+  const std::uint64_t modelAt = out.size();
+  out += model;
+  const std::uint64_t ifd = out.size();
+  out.replace(4, 4, std::string{char(ifd), char(ifd >> 8), char(ifd >> 16), char(ifd >> 24)});
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint32_t count, value;
+  };
+  constexpr std::uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4;
+  const Entry entries[] = {
+      {254, kLong, 1, 0},
+      {256, kLong, 1, width},
+      {257, kLong, 1, height},
+      {258, kShort, 1, 16},
+      {259, kShort, 1, 1},
+      {262, kShort, 1, 34892},
+      {273, kLong, 1, 8},
+      {277, kShort, 1, 1},
+      {278, kLong, 1, height},
+      {279, kLong, 1, std::uint32_t(samples * 2)},
+      {50706, kByte, 4, 0x0401},
+      {50708, kAscii, std::uint32_t(model.size()), std::uint32_t(modelAt)},
+      {50714, kLong, 1, 256},
+      {50717, kLong, 1, 4095},
+  };
+  put(std::size(entries), 2);
+  for (const Entry& e : entries) {
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(e.count, 4);
+    put(e.value, 4);
+  }
+  put(0, 4);
+  return out;
+}
+
+// Beyond 25,000,000 pixels the developed image is held in 8 bits, at or below it in half floats.
+TEST(LoadRAW, MoreThan25MillionPixelsDevelopInEightBits) {
+  test::ScratchFolder folder;
+  ASSERT_TRUE(folder.Made());
+  const struct {
+    std::uint32_t width, height;
+    bool eightBit;
+  } cases[] = {{5000, 5000, false}, {5000, 5001, true}};
+  for (const auto& c : cases) {
+    const std::string path = folder.Write("large.dng", LargeMonochromeDng(c.width, c.height));
+    ZoBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadRAW(WidePath(path).c_str(), false)) << c.height;
+    ASSERT_EQ(bitmap.Width, std::int32_t(c.width));
+    ASSERT_EQ(bitmap.Height, std::int32_t(c.height));
+    if (c.eightBit) {
+      EXPECT_TRUE(bitmap.IsPixelFormat(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 0xFF0000, 0xFF00, 0xFF,
+                                       0xFF000000));
+      const ZoBitmap::ZoRGBA left = bitmap.Pixel(0, 0), right = bitmap.Pixel(4999, 5000);
+      EXPECT_EQ(left.Red, left.Blue);
+      EXPECT_EQ(left.Alpha, 255);
+      EXPECT_LT(left.Red, right.Red);
+    } else {
+      EXPECT_TRUE(bitmap.IsPixelFormat(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64));
+      EXPECT_LT(bitmap.PixelHDR(0, 0).Red, bitmap.PixelHDR(4999, 4999).Red);
     }
   }
 }

@@ -94,15 +94,15 @@ int ZoRawImage::CopyToBitmap(std::uint8_t* pixels, std::int32_t& width, std::int
     return 0;
   }
   libraw_image_sizes_t& s = imgdata.sizes;
-  // The image holds iheight x iwidth pixels; a decoder whose sizes disagree is not read.
-  if (imgdata.image == nullptr || s.iheight != s.height || s.iwidth != s.width ||
-      s.width == 0 || s.height == 0) {
-    return 0;
-  }
+  if (imgdata.image == nullptr || s.width == 0 || s.height == 0) return 0;
   BuildOutputCurve();
 
+  // Processing leaves the image at height x width: stretching for non-square pixels and
+  // undoing a Fuji rotation change that size but not the working size, which flip_index reads.
   const libraw_image_sizes_t saved = s;
   const auto restore = [&s, &saved] { s = saved; };
+  s.iheight = s.height;
+  s.iwidth = s.width;
   if ((s.flip & 4) != 0) std::swap(s.height, s.width);
   if (width != s.width || height != s.height) {
     width = s.width;
@@ -114,7 +114,7 @@ int ZoRawImage::CopyToBitmap(std::uint8_t* pixels, std::int32_t& width, std::int
   const std::int64_t columnStep = flip_index(0, 1) - start;
   const std::int64_t rowStep = flip_index(1, 0) - flip_index(0, s.width);
   // The source offset is linear in row and column, so its corners bound it.
-  const std::int64_t count = std::int64_t{saved.iheight} * saved.iwidth;
+  const std::int64_t count = std::int64_t{s.iheight} * s.iwidth;
   const std::int64_t lastRow = (s.height - 1) * (rowStep + s.width * columnStep);
   const std::int64_t lastColumn = (s.width - 1) * columnStep;
   for (const std::int64_t corner :

@@ -12,9 +12,8 @@ namespace picta {
 class ZoRawImage : public LibRaw {
  public:
   // Copies the processed image into pixels, a cleared block of width x height pixels: 8-bit
-  // B,G,R,A bytes, or half-float R,G,B,A. 0 when processing has not reached interpolation, when
-  // the decoder's image does not have the size it states, or when width and height are not the
-  // output size, which they are then set to; else 1.
+  // B,G,R,A bytes, or half-float R,G,B,A. 0 when processing has not reached interpolation, or
+  // when width and height are not the output size, which they are then set to; else 1.
   int CopyToBitmap(std::uint8_t* pixels, std::int32_t& width, std::int32_t& height,
                    bool eightBit);
 

@@ -1,12 +1,17 @@
-// TIFF files read through libtiff's RGBA interface.
+// TIFF files: the common layouts sample by sample, the rest through libtiff's RGBA interface;
+// either way the picture comes out as displayed, whatever its orientation.
 #include <picta/core/native_file_name.h>
 #include <picta/files/tiff/tiff_handle.h>
+#include <picta/files/tiff/tiff_sample_reader.h>
+#include <picta/files/tiff/tiff_size_guard.h>
 #include <picta/image/bitmap.h>
+#include <picta/platform/os/file_descriptor.h>
 
 namespace picta {
 namespace {
 
-// libtiff multiplies unassociated alpha into the colour; the bitmap holds straight colour.
+// libtiff's RGBA interface multiplies unassociated alpha into the colour; the bitmap holds
+// straight colour.
 void StraightenColour(std::uint8_t* pixels, std::uint64_t count) {
   for (std::uint64_t i = 0; i < count; ++i, pixels += 4) {
     const std::uint32_t alpha = pixels[3];
@@ -25,13 +30,71 @@ bool HasUnassociatedAlpha(TIFF* tiff) {
          kinds != nullptr && kinds[0] == EXTRASAMPLE_UNASSALPHA;
 }
 
-// The most pixels that one byte of a strip can stand for, generous enough for blank fax pages:
-// a tiny file that declares a huge image is refused before its block is allocated.
-constexpr std::uint64_t kMostPixelsPerByte = 8192;
+// The file's orientation, 1 (top row first, left column first) where it names none we know.
+std::uint16_t OrientationOf(TIFF* tiff) {
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+  return orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_LEFTBOT
+             ? orientation
+             : ORIENTATION_TOPLEFT;
+}
 
-bool DataCanFill(TIFF* tiff, std::uint64_t width, std::uint64_t height) {
-  const std::uint64_t bytes = TIFFGetSizeProc(tiff)(TIFFClientdata(tiff));
-  return width <= (bytes + 1) * kMostPixelsPerByte / height;
+// Turns the rows as stored into the picture as displayed. From 5 on, stored rows are columns.
+bool Orient(ZoBitmap& bitmap, std::uint16_t orientation) {
+  switch (orientation) {
+    case ORIENTATION_TOPRIGHT:
+      return bitmap.Mirror();
+    case ORIENTATION_BOTRIGHT:
+      return bitmap.Flip() && bitmap.Mirror();
+    case ORIENTATION_BOTLEFT:
+      return bitmap.Flip();
+    case ORIENTATION_LEFTTOP:
+      return bitmap.RotateClockwise() && bitmap.Mirror();
+    case ORIENTATION_RIGHTTOP:
+      return bitmap.RotateClockwise();
+    case ORIENTATION_RIGHTBOT:
+      return bitmap.RotateClockwise() && bitmap.Flip();
+    case ORIENTATION_LEFTBOT:
+      return bitmap.RotateAntiClockwise();
+    default:
+      return true;
+  }
+}
+
+// The stored rows into the bitmap's block, top stored row first.
+bool ReadStoredRows(TIFF* tiff, ZoBitmap& bitmap, std::uint32_t width, std::uint32_t height,
+                    std::uint16_t orientation) {
+  TiffSampleLayout layout;
+  if (CommonSampleLayout(tiff, layout)) {
+    return ReadSamples(tiff, layout, width, height, bitmap.Pixels);
+  }
+  // Asked for the file's own orientation, the RGBA interface leaves the rows as stored.
+  if (TIFFReadRGBAImageOriented(tiff, width, height,
+                                reinterpret_cast<std::uint32_t*>(bitmap.Pixels), orientation,
+                                1) != 1) {
+    return false;
+  }
+  if (HasUnassociatedAlpha(tiff)) StraightenColour(bitmap.Pixels, std::uint64_t{width} * height);
+  return true;
+}
+
+bool LoadOpened(TIFF* tiff, ZoBitmap& bitmap, std::uint64_t fileSize) {
+  std::uint32_t width = 0, height = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
+      !DeclaredImageFits(tiff, fileSize) ||
+      !bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, static_cast<std::int32_t>(width),
+                     static_cast<std::int32_t>(height), 0xFF, 0xFF00, 0xFF0000, 0xFF000000, true)) {
+    return false;
+  }
+  const std::uint16_t orientation = OrientationOf(tiff);
+  if (!ReadStoredRows(tiff, bitmap, width, height, orientation) || !Orient(bitmap, orientation)) {
+    bitmap.Destroy();
+    return false;
+  }
+  bitmap.LoadedUsingAlpha = true;
+  return true;
 }
 
 }  // namespace
@@ -39,28 +102,25 @@ bool DataCanFill(TIFF* tiff, std::uint64_t width, std::uint64_t height) {
 bool ZoBitmap::LoadTIFF(const char16_t* fileName, bool) {
   const std::optional<std::string> path = basalt::ResolvedNativeFileName(fileName);
   if (!path) return false;
-  TIFF* tiff = OpenQuietly(
-      [&path](TIFFOpenOptions* options) { return TIFFOpenExt(path->c_str(), "r", options); });
-  if (tiff == nullptr) return false;
-
-  std::uint32_t width = 0, height = 0;
-  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-  if (width != 0 && height != 0 && width <= INT32_MAX && height <= INT32_MAX &&
-      DataCanFill(tiff, width, height) &&
-      Create(PIXEL_FORMAT_RGBA, 32, static_cast<std::int32_t>(width),
-             static_cast<std::int32_t>(height), 0xFF, 0xFF00, 0xFF0000, 0xFF000000, true)) {
-    // Top row first, so nothing needs flipping; a damaged strip fails the read.
-    if (TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<std::uint32_t*>(Pixels),
-                                  ORIENTATION_TOPLEFT, 1) == 1) {
-      if (HasUnassociatedAlpha(tiff)) StraightenColour(Pixels, std::uint64_t{width} * height);
-      LoadedUsingAlpha = true;
-    } else {
-      Destroy();
-    }
+  const int descriptor =
+      os::OpenRegularFile(path->c_str(), os::FileAccess::Read, os::FileCreation::MustExist, {});
+  if (descriptor < 0) return false;
+  const std::optional<std::uint64_t> size = os::DescriptorSize(descriptor);
+  TIFF* tiff = nullptr;
+  if (size) {
+    // "m": read, not mapped, so that a file cut short while it is read gives an error, not a
+    // fault. Once opened, the descriptor is the handle's, closed by TIFFClose.
+    tiff = OpenQuietly([&](TIFFOpenOptions* options) {
+      return TIFFFdOpenExt(descriptor, path->c_str(), "rm", options);
+    });
   }
+  if (tiff == nullptr) {
+    os::CloseDescriptor(descriptor);
+    return false;
+  }
+  const bool loaded = LoadOpened(tiff, *this, *size);
   TIFFClose(tiff);
-  return Pixels != nullptr;
+  return loaded;
 }
 
 }  // namespace picta

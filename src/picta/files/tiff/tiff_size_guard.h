@@ -1,0 +1,15 @@
+// Whether the bytes of a TIFF file can hold the image that its directory declares.
+#pragma once
+
+#include <tiffio.h>
+
+#include <cstdint>
+
+namespace picta {
+
+// False when the current directory declares more than fileSize bytes could decode to with the
+// compression it names: uncompressed strips and tiles must lie whole inside the file, and a
+// codec cannot beat its best ratio. Checked before anything of the image's size is allocated.
+bool DeclaredImageFits(TIFF* tiff, std::uint64_t fileSize);
+
+}  // namespace picta
