@@ -14,6 +14,7 @@ using ZoRGBA = ZoBitmap::ZoRGBA;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
 constexpr float kByteToFloat = std::bit_cast<float>(0x3B808081u);
+constexpr float kFloatToByte = std::bit_cast<float>(0x437FFFF9u);
 constexpr std::uint64_t kLine = 64;
 
 bool IsStandard32(const ZoBitmap& bitmap) {
@@ -24,6 +25,13 @@ bool IsStandard32(const ZoBitmap& bitmap) {
 bool IsStandardHDR(const ZoBitmap& bitmap) {
   const auto& d = bitmap.PixelFormatDescriptor;
   return d.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR && d.StandardLayout;
+}
+
+// ZoRGBA::ToUInt8, here where the compiler can see it.
+std::uint8_t ToByte(float value) {
+  const float p = value * kFloatToByte;
+  if (!(p > 0.0f)) return 0;
+  return p >= 255.0f ? 255 : static_cast<std::uint8_t>(p);
 }
 
 ZoPixel4 ToPixel4(const ZoRGBAHDR& c) { return ZoPixel4{c.Blue, c.Green, c.Red, c.Alpha}; }
@@ -77,7 +85,7 @@ void WriteRowHDR(ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t 
     std::memcpy(address, in, static_cast<std::size_t>(count) * sizeof(ZoPixel4));
   } else if (IsStandard32(bitmap)) {
     for (std::int32_t i = 0; i < count; ++i, address += 4) {
-      for (int c = 0; c < 4; ++c) address[c] = ZoRGBA::ToUInt8(in[i][c]);
+      for (int c = 0; c < 4; ++c) address[c] = ToByte(in[i][c]);
     }
   } else {
     const std::int32_t step = bitmap.PixelFormatDescriptor.BitsPerPixel / 8;
