@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <picta/core/checked_arithmetic.h>
 #include <picta/image/filters/filter_rows.h>
@@ -30,11 +31,38 @@ constexpr std::int32_t kNetworkRadius = 2;
 // Pixels a network handles at once, and the padding a kept row needs for the last group.
 constexpr std::int64_t kLanes = 4;
 
+// Copies, taken before a pass, of the area rows on both sides of a border between two slices
+// that the windows of either slice reach: the rows of other slices that may already have
+// changed. A slice reads every other row from the bitmap itself: its own rows before it
+// writes them, and the rows outside the area, which no slice writes.
+struct ZoMedianHalo {
+  std::int64_t Top = 0;
+  ZoBitmap Rows;
+};
+
 struct ZoMedianArea : ZoOperationArea {
   std::int32_t Radius = 1;
-  const ZoBitmap* Snapshot = nullptr;
-  const filters::ZoMedianNetwork* Network = nullptr;
+  const ZoMedianArea* Records = nullptr;
+  const ZoMedianHalo* Halos = nullptr;  // Halos[i]: the border below slice i
 };
+
+// The bitmap that holds row y as it was before the pass, and y's row in it.
+const ZoBitmap& RowSource(const ZoMedianArea& a, std::int32_t& y) {
+  if (y >= a.AreaY && y - a.AreaY < a.AreaHeight) {
+    const std::ptrdiff_t slice = &a - a.Records;
+    if (y < a.Y) {
+      const ZoMedianHalo& halo = a.Halos[slice - 1];
+      y -= static_cast<std::int32_t>(halo.Top);
+      return halo.Rows;
+    }
+    if (y - a.Y >= a.Height) {
+      const ZoMedianHalo& halo = a.Halos[slice];
+      y -= static_cast<std::int32_t>(halo.Top);
+      return halo.Rows;
+    }
+  }
+  return *a.Bitmap;
+}
 
 // The rows one slice keeps: a ring of 2m + 1 rows keyed by the unclamped row, each holding
 // the columns X - m .. X + Width + m - 1 of the clamped row, clamped in turn, and padding.
@@ -84,10 +112,10 @@ ZoMedianScratch<Pixel> MedianScratch(std::int32_t radius, std::int32_t width, vo
 // Reads row clamp(key) of the snapshot into a slot, columns clamped as the window reads them.
 template <class Pixel, class Read>
 void FillMedianSlot(const ZoMedianArea& a, std::int64_t key, Pixel* slot, Read read) {
-  const ZoBitmap& snapshot = *a.Snapshot;
   const std::int64_t m = a.Radius;
-  const std::int64_t width = snapshot.Width;
-  const auto row = static_cast<std::int32_t>(std::clamp<std::int64_t>(key, 0, snapshot.Height - 1));
+  const std::int64_t width = a.Bitmap->Width;
+  const auto row =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(key, 0, a.Bitmap->Height - 1));
   const std::int64_t first = std::int64_t{a.X} - m;
   const std::int64_t end = std::int64_t{a.X} + a.Width + m;
   const std::int64_t from = std::max<std::int64_t>(first, 0);
@@ -111,46 +139,99 @@ const Pixel* MedianSlot(const ZoMedianArea& a, const ZoMedianScratch<Pixel>& s,
 }
 
 void ReadBytes(const ZoMedianArea& a, std::int32_t x, std::int32_t y, std::int32_t n, ZoRGBA* out) {
-  filters::ReadRow(*a.Snapshot, x, y, n, out);
+  const ZoBitmap& source = RowSource(a, y);
+  filters::ReadRow(source, x, y, n, out);
 }
 
 void ReadFloats(const ZoMedianArea& a, std::int32_t x, std::int32_t y, std::int32_t n,
                 ZoPixel4* out) {
-  filters::ReadRowHDR(*a.Snapshot, x, y, n, out);
+  const ZoBitmap& source = RowSource(a, y);
+  filters::ReadRowHDR(source, x, y, n, out);
+}
+
+ZoByteLanes Lesser(const ZoByteLanes& a, const ZoByteLanes& b) { return a < b ? a : b; }
+ZoByteLanes Greater(const ZoByteLanes& a, const ZoByteLanes& b) { return a < b ? b : a; }
+void Order(ZoByteLanes& a, ZoByteLanes& b) {
+  const ZoByteLanes least = Lesser(a, b);
+  b = Greater(a, b);
+  a = least;
+}
+ZoByteLanes Middle(const ZoByteLanes& a, const ZoByteLanes& b, const ZoByteLanes& c) {
+  return Greater(Lesser(a, b), Lesser(Greater(a, b), c));
+}
+
+// Stores the medians of pixels x .. x + 3 of a row (those before `width`), each with its own
+// alpha, which the row of the window's centres holds one pixel further on.
+void Emit(ZoRGBA* out, const ZoRGBA* centres, std::int64_t x, std::int64_t width,
+          const ZoByteLanes& medians) {
+  const ZoRGBA* centre = centres + x + 1;
+  for (std::int64_t p = 0; p < kLanes && x + p < width; ++p) {
+    out[x + p] = ZoRGBA(medians[4 * p + 2], medians[4 * p + 1], medians[4 * p], centre[p].Alpha);
+  }
 }
 
 // Small windows: a selection network over four pixels at a time.
+template <std::int32_t M>
 void NetworkSlice(ZoMedianArea& a, void* block) {
-  const filters::ZoMedianNetwork& network = *a.Network;
-  const std::int64_t m = a.Radius;
-  const ZoMedianRows rows = MedianRows(a.Radius, a.Width);
-  const auto s = MedianScratch<ZoRGBA>(a.Radius, a.Width, block);
-  auto* const values = static_cast<ZoByteLanes*>(s.Work);
-  auto* const out = reinterpret_cast<ZoRGBA*>(values + network.Inputs());
+  using Network = filters::ZoMedianNetwork<(2 * M + 1) * (2 * M + 1)>;
+  const ZoMedianRows rows = MedianRows(M, a.Width);
+  const auto s = MedianScratch<ZoRGBA>(M, a.Width, block);
+  auto* const out = static_cast<ZoRGBA*>(s.Work);
+  // The sorted columns of a row of windows of three, for radius 1.
+  ZoRGBA* const lows = out + a.Width;
+  ZoRGBA* const middles = lows + rows.Span;
+  ZoRGBA* const highs = middles + rows.Span;
   std::fill(s.Keys, s.Keys + rows.Slots, INT64_MIN);
   const auto read = [&a](std::int32_t x, std::int32_t y, std::int32_t n, ZoRGBA* to) {
     ReadBytes(a, x, y, n, to);
   };
-  const std::size_t count = static_cast<std::size_t>((2 * m + 1) * (2 * m + 1));
-  const ZoRGBA* window[2 * kNetworkRadius + 1];
+  const ZoRGBA* window[2 * M + 1];
   for (std::int64_t y = a.Y; y < a.Y + a.Height; ++y) {
     if (a.Bitmap->Cancelled.load(std::memory_order_relaxed)) return;
-    for (std::int64_t dy = -m; dy <= m; ++dy) window[dy + m] = MedianSlot(a, s, rows, y + dy, read);
+    for (std::int64_t dy = -M; dy <= M; ++dy) window[dy + M] = MedianSlot(a, s, rows, y + dy, read);
+    if constexpr (M == 1) {
+      // Each column of three is sorted once for the three windows that hold it; the median of
+      // nine is then the median of the greatest low, the middle middle and the least high.
+      for (std::int64_t group = 0; group < rows.Span; group += kLanes) {
+        // The last group overlaps the one before rather than run past the row.
+        const std::int64_t x = std::min(group, rows.Span - kLanes);
+        ZoByteLanes top, middle, bottom;
+        std::memcpy(&top, window[0] + x, sizeof top);
+        std::memcpy(&middle, window[1] + x, sizeof middle);
+        std::memcpy(&bottom, window[2] + x, sizeof bottom);
+        Order(top, middle);
+        Order(middle, bottom);
+        Order(top, middle);
+        std::memcpy(static_cast<void*>(lows + x), &top, sizeof top);
+        std::memcpy(static_cast<void*>(middles + x), &middle, sizeof middle);
+        std::memcpy(static_cast<void*>(highs + x), &bottom, sizeof bottom);
+      }
+      for (std::int64_t x = 0; x < a.Width; x += kLanes) {
+        ZoByteLanes l[3], m[3], h[3];
+        for (int dx = 0; dx < 3; ++dx) {
+          std::memcpy(&l[dx], lows + x + dx, sizeof(ZoByteLanes));
+          std::memcpy(&m[dx], middles + x + dx, sizeof(ZoByteLanes));
+          std::memcpy(&h[dx], highs + x + dx, sizeof(ZoByteLanes));
+        }
+        ZoByteLanes greatestLow = Greater(Greater(l[0], l[1]), l[2]);
+        ZoByteLanes leastHigh = Lesser(Lesser(h[0], h[1]), h[2]);
+        ZoByteLanes middleMiddle = Middle(m[0], m[1], m[2]);
+        Emit(out, window[1], x, a.Width, Middle(greatestLow, middleMiddle, leastHigh));
+      }
+      filters::WriteRow(*a.Bitmap, a.X, static_cast<std::int32_t>(y), a.Width, out);
+      continue;
+    }
     for (std::int64_t x = 0; x < a.Width; x += kLanes) {
+      ZoByteLanes values[Network::Inputs];
       std::size_t i = 0;
-      for (std::int64_t dy = 0; dy <= 2 * m; ++dy) {
-        for (std::int64_t dx = 0; dx <= 2 * m; ++dx, ++i) {
+      for (std::int64_t dy = 0; dy <= 2 * M; ++dy) {
+        for (std::int64_t dx = 0; dx <= 2 * M; ++dx, ++i) {
           std::memcpy(&values[i], window[dy] + x + dx, sizeof(ZoByteLanes));
         }
       }
-      std::memset(values + count, 255, (network.Inputs() - count) * sizeof(ZoByteLanes));
-      network.Apply(values);
-      const ZoByteLanes& medians = values[network.Middle()];
-      // The alpha of each pixel stays its own.
-      const ZoRGBA* centre = window[m] + x + m;
-      for (std::int64_t p = 0; p < kLanes && x + p < a.Width; ++p) {
-        out[x + p] = ZoRGBA(medians[4 * p + 2], medians[4 * p + 1], medians[4 * p], centre[p].Alpha);
-      }
+      for (; i < Network::Inputs; ++i) values[i] = ZoByteLanes{} - 1;
+      Network::Apply(values);
+      Emit(out, window[M] + M - 1, x, a.Width, values[Network::Middle]);
     }
     filters::WriteRow(*a.Bitmap, a.X, static_cast<std::int32_t>(y), a.Width, out);
   }
@@ -232,18 +313,19 @@ void GatheringSlice(ZoMedianArea& a, void* block) {
 bool RunPasses(ZoBitmap& bitmap, std::int32_t radius, std::int32_t numIterations,
                std::int32_t areaX, std::int32_t areaY, std::int32_t areaWidth,
                std::int32_t areaHeight) {
+  // Without pixels there is nothing a pass could read (and the old copy could not be made).
+  if (!bitmap.IsValid()) return false;
   const bool floats = bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR;
   const bool network = !floats && radius <= kNetworkRadius;
   const std::uint64_t side = 2 * static_cast<std::uint64_t>(radius) + 1;
   const auto window = basalt::CheckedMultiply(side, side);
   if (!window) return false;
-  std::optional<filters::ZoMedianNetwork> selection;
   std::optional<std::uint64_t> bytes;
   if (network) {
-    selection.emplace(static_cast<std::size_t>(*window));
+    // The row written, and three rows of sorted columns.
+    const std::uint64_t span = static_cast<std::uint64_t>(MedianRows(radius, areaWidth).Span);
     bytes = MedianScratchBytes<ZoRGBA>(
-        radius, areaWidth,
-        selection->Inputs() * sizeof(ZoByteLanes) + static_cast<std::uint64_t>(areaWidth) * sizeof(ZoRGBA));
+        radius, areaWidth, (static_cast<std::uint64_t>(areaWidth) + 3 * span) * sizeof(ZoRGBA));
   } else {
     const std::uint64_t pixel = floats ? sizeof(ZoPixel4) : sizeof(ZoRGBA);
     const auto channels = basalt::CheckedMultiply(*window, 3, floats ? sizeof(float) : 1);
@@ -261,27 +343,40 @@ bool RunPasses(ZoBitmap& bitmap, std::int32_t radius, std::int32_t numIterations
   auto areas =
       AllocateOperationAreas<ZoMedianArea>(slices, &bitmap, areaX, areaY, areaWidth, areaHeight);
   if (!areas) return false;
-  // The scratch and one snapshot serve every pass, the snapshot refreshed before each, so that
+  // The scratch and the border rows serve every pass, the rows refreshed before each, so that
   // nothing can fail once the first pass has begun.
   filters::ZoSliceScratch scratch;
-  ZoBitmap snapshot;
-  const ZoMedianArea* const records = areas.Records().data();
+  std::vector<ZoMedianHalo> halos(static_cast<std::size_t>(areas.Count()));
+  ZoMedianArea* const records = areas.Records().data();
+  const std::int64_t areaEnd = std::int64_t{areaY} + areaHeight;
   for (std::int32_t pass = 0; pass < numIterations; ++pass) {
     if (bitmap.Cancelled.load(std::memory_order_relaxed)) break;
-    if (pass == 0) {
-      snapshot = bitmap;
-      if (!scratch.Allocate(*bytes, areas.Count()) || !snapshot.IsValid()) return false;
-    } else {
-      std::memcpy(snapshot.Pixels, bitmap.Pixels, static_cast<std::size_t>(bitmap.NumPixelBytes()));
+    for (std::int32_t i = 0; i + 1 < areas.Count(); ++i) {
+      const std::int64_t border = SliceRows(areaY, areaHeight, areas.Count(), i + 1).Y;
+      const std::int64_t top = std::max<std::int64_t>(areaY, border - radius);
+      const std::int64_t bottom = std::min<std::int64_t>(areaEnd, border + radius);
+      ZoMedianHalo& halo = halos[static_cast<std::size_t>(i)];
+      if (pass == 0) {
+        halo.Top = top;
+        halo.Rows = ZoBitmap(bitmap, 0, static_cast<std::int32_t>(top), bitmap.Width,
+                             static_cast<std::int32_t>(bottom - top));
+        if (!halo.Rows.IsValid()) return false;
+      } else {
+        std::memcpy(halo.Rows.Pixels, bitmap.PixelAddress(0, static_cast<std::int32_t>(top)),
+                    static_cast<std::size_t>(halo.Rows.NumPixelBytes()));
+      }
     }
+    if (pass == 0 && !scratch.Allocate(*bytes, areas.Count())) return false;
     ZoMedianArea& first = areas.First();
-    first.Snapshot = &snapshot;
     first.Radius = radius;
-    first.Network = selection ? &*selection : nullptr;
+    first.Records = records;
+    first.Halos = halos.data();
     RunOperationAreas(areas, [&](ZoMedianArea& area) {
       void* own = scratch.Slice(&area - records);
-      if (network) {
-        NetworkSlice(area, own);
+      if (network && radius == 1) {
+        NetworkSlice<1>(area, own);
+      } else if (network) {
+        NetworkSlice<2>(area, own);
       } else if (floats) {
         GatheringSlice<ZoPixel4>(area, own);
       } else {
