@@ -1,62 +1,15 @@
-// Blur: the plain mean of a rectangular neighbourhood, summed directly for every pixel.
+// Blur: the plain mean of a rectangular neighbourhood, with the results of a direct per-pixel
+// sum. Byte layouts take running sums, HDR ones direct sums over rows of floats, and wrapped
+// windows longer than the bitmap a table of partial sums.
 #include <algorithm>
 #include <cstdint>
 
-#include <picta/image/operation_area.h>
+#include <picta/image/filters/blur_area.h>
+#include <picta/image/filters/blur_wrapped_road.h>
 
 namespace picta {
-namespace {
 
-using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
-
-struct ZoBlurArea : ZoOperationArea {
-  const ZoBitmap* Source = nullptr;
-  std::int32_t Rows = 0;
-  std::int32_t Columns = 0;
-  bool Wrap = false;
-};
-
-// Coordinates are 64-bit so that a neighbourhood of any size cannot overflow them.
-std::int64_t Wrapped(std::int64_t value, std::int64_t size) {
-  const std::int64_t r = value % size;
-  return r < 0 ? r + size : r;
-}
-
-void BlurSlice(ZoBlurArea& area) {
-  const ZoBitmap& source = *area.Source;
-  const std::int64_t width = source.Width;
-  const std::int64_t height = source.Height;
-  for (std::int64_t y = area.Y; y < area.Y + area.Height; ++y) {
-    for (std::int64_t x = area.X; x < area.X + area.Width; ++x) {
-      // Without wrapping, the neighbours beyond an edge add nothing, so the loops skip them.
-      const std::int64_t top = area.Wrap ? -area.Rows : std::max<std::int64_t>(-area.Rows, -y);
-      const std::int64_t bottom =
-          area.Wrap ? area.Rows : std::min<std::int64_t>(area.Rows, height - 1 - y);
-      const std::int64_t left =
-          area.Wrap ? -area.Columns : std::max<std::int64_t>(-area.Columns, -x);
-      const std::int64_t right =
-          area.Wrap ? area.Columns : std::min<std::int64_t>(area.Columns, width - 1 - x);
-      ZoRGBAHDR sum(0.0f, 0.0f, 0.0f, 0.0f);
-      std::int64_t count = 0;
-      for (std::int64_t i = top; i <= bottom; ++i) {
-        const auto sy = static_cast<std::int32_t>(area.Wrap ? Wrapped(y + i, height) : y + i);
-        for (std::int64_t j = left; j <= right; ++j) {
-          const auto sx = static_cast<std::int32_t>(area.Wrap ? Wrapped(x + j, width) : x + j);
-          const ZoRGBAHDR c = source.PixelHDR(sx, sy);
-          sum.Red += c.Red;
-          sum.Green += c.Green;
-          sum.Blue += c.Blue;
-          sum.Alpha += c.Alpha;
-          ++count;
-        }
-      }
-      area.Bitmap->PixelHDR(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                            sum * (1.0f / static_cast<float>(count)));
-    }
-  }
-}
-
-}  // namespace
+using filters::ZoBlurArea;
 
 bool ZoBitmap::Blur(std::int32_t columns, std::int32_t rows, bool wrap, std::int32_t areaX,
                     std::int32_t areaY, std::int32_t areaWidth, std::int32_t areaHeight) {
@@ -65,16 +18,57 @@ bool ZoBitmap::Blur(std::int32_t columns, std::int32_t rows, bool wrap, std::int
   if (columns < 0 || rows < 0) return false;
   const ZoBitmap source(*this);
   if (!source.IsValid()) return false;
+  // Without wrapping, a window reaching past every edge holds the same pixels as one that
+  // reaches just to them.
+  if (!wrap) {
+    columns = std::min(columns, Width - 1);
+    rows = std::min(rows, Height - 1);
+  }
+  const bool goesRound =
+      wrap && (2 * std::int64_t{columns} + 1 > Width || 2 * std::int64_t{rows} + 1 > Height);
+  ZoBlurArea record;
+  record.Source = &source;
+  record.Rows = rows;
+  record.Columns = columns;
+  record.Wrap = wrap;
+  record.X = areaX;
+  record.Width = areaWidth;
+  filters::ZoWrappedSums table;
+  if (goesRound && !table.Build(source)) return false;
+  // Running sums stay exact in doubles for windows below 2^21 pixels; larger ones, like HDR
+  // bitmaps, are summed directly.
+  const bool floats =
+      PixelFormatDescriptor.Format == PIXEL_FORMAT_RGBA_HDR ||
+      (2 * std::int64_t{columns} + 1) * (2 * std::int64_t{rows} + 1) >= std::int64_t{1} << 21;
+  const std::optional<std::uint64_t> bytes =
+      goesRound ? std::optional<std::uint64_t>(0)
+                : floats ? filters::FloatBlurScratch(record) : filters::ByteBlurScratch(record);
+  if (!bytes) return false;
+  // The running roads keep a window of rows per slice; tall windows take fewer slices.
+  const std::int32_t slices = filters::SlicesForRows(
+      NumOperationAreas(NumOperationThreads(), areaHeight),
+      goesRound ? 1 : filters::BlurRows(record).Slots, Height);
   auto areas =
-      AllocateOperationAreas<ZoBlurArea>(NumOperationAreas(NumOperationThreads(), areaHeight), this,
-                                         areaX, areaY, areaWidth, areaHeight);
-  if (!areas) return false;
+      AllocateOperationAreas<ZoBlurArea>(slices, this, areaX, areaY, areaWidth, areaHeight);
+  filters::ZoSliceScratch scratch;
+  if (!areas || !scratch.Allocate(*bytes, areas.Count())) return false;
   ZoBlurArea& first = areas.First();
   first.Source = &source;
   first.Rows = rows;
   first.Columns = columns;
   first.Wrap = wrap;
-  RunOperationAreas(areas, BlurSlice);
+  first.Table = table.Table();
+  const ZoBlurArea* const records = areas.Records().data();
+  RunOperationAreas(areas, [&](ZoBlurArea& area) {
+    void* own = scratch.Slice(&area - records);
+    if (goesRound) {
+      filters::WrappedBlurSlice(area);
+    } else if (floats) {
+      filters::FloatBlurSlice(area, own);
+    } else {
+      filters::ByteBlurSlice(area, own);
+    }
+  });
   return true;
 }
 

@@ -1,5 +1,7 @@
 // Smooth: a radial, tent-weighted mean that can spare edges by comparing the luminance of each
-// neighbour with that of the centre.
+// neighbour with that of the centre. Each pixel's sums add its taps in kernel order, as a
+// direct per-pixel loop does, so results are that loop's to the bit; the kernel merely runs the
+// loop a tap at a time across a run of pixels, over rows converted once.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,20 +9,28 @@
 #include <new>
 
 #include <picta/core/checked_arithmetic.h>
+#include <picta/image/filters/filter_rows.h>
 #include <picta/image/float_pixels.h>
 #include <picta/image/operation_area.h>
 
 namespace picta {
 namespace {
 
-using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
+using filters::ZoPixel4;
+using ZoRGBA = ZoBitmap::ZoRGBA;
+
+// Pixels whose sums are built together; their sums stay in the first-level cache.
+constexpr std::int64_t kRun = 256;
+// Taps added together per pass over a run.
+constexpr std::size_t kGroup = 16;
 
 struct ZoSmoothArea : ZoOperationArea {
   const ZoBitmap* Source = nullptr;
   bool PreserveEdges = false;
   float EdgeFactor = 0.0f;
-  // The area's luminance, row by row, 0 to 1; only when edges are preserved.
-  const float* Luminance = nullptr;
+  // Taps of weight 0 add nothing to a sum of finite values; HDR values may be infinite.
+  bool SkipZeroWeights = false;
+  std::int32_t Reach = 0;  // k: the taps' offsets are -k .. k
   std::size_t TapCount = 0;
   const float* Weights = nullptr;
   const std::int32_t* XOffsets = nullptr;
@@ -37,9 +47,8 @@ class ZoSmoothKernel {
     const float d = 2.0f * smoothRatio;
     const float radius = d + 1.0f;
     const float ceiling = std::ceil(d);
-    const std::int64_t k =
-        ceiling >= static_cast<float>(reach) ? reach - 1 : static_cast<std::int64_t>(ceiling);
-    const auto side = static_cast<std::uint64_t>(2 * k + 1);
+    k_ = ceiling >= static_cast<float>(reach) ? reach - 1 : static_cast<std::int64_t>(ceiling);
+    const auto side = static_cast<std::uint64_t>(2 * k_ + 1);
     const auto taps = basalt::CheckedMultiply(side, side);
     if (!taps || *taps > SIZE_MAX / sizeof(float)) return false;
     count_ = static_cast<std::size_t>(*taps);
@@ -48,8 +57,8 @@ class ZoSmoothKernel {
     yOffsets_.reset(new (std::nothrow) std::int32_t[count_]);
     if (!weights_ || !xOffsets_ || !yOffsets_) return false;
     std::size_t tap = 0;
-    for (std::int64_t dx = -k; dx <= k; ++dx) {
-      for (std::int64_t dy = -k; dy <= k; ++dy, ++tap) {
+    for (std::int64_t dx = -k_; dx <= k_; ++dx) {
+      for (std::int64_t dy = -k_; dy <= k_; ++dy, ++tap) {
         xOffsets_[tap] = static_cast<std::int32_t>(dx);
         yOffsets_[tap] = static_cast<std::int32_t>(dy);
         weights_[tap] = Weight(dx, dy, radius);
@@ -59,6 +68,7 @@ class ZoSmoothKernel {
   }
 
   void Share(ZoSmoothArea& area) const {
+    area.Reach = static_cast<std::int32_t>(k_);
     area.TapCount = count_;
     area.Weights = weights_.get();
     area.XOffsets = xOffsets_.get();
@@ -75,92 +85,225 @@ class ZoSmoothKernel {
     return radius - r < 1.0f ? w * (radius - r) : w;
   }
 
+  std::int64_t k_ = 0;
   std::size_t count_ = 0;
   std::unique_ptr<float[]> weights_;
   std::unique_ptr<std::int32_t[]> xOffsets_;
   std::unique_ptr<std::int32_t[]> yOffsets_;
 };
 
-bool Inside(std::int64_t x, std::int64_t y, std::int64_t left, std::int64_t top, std::int64_t width,
-            std::int64_t height) {
-  return x >= left && x < left + width && y >= top && y < top + height;
-}
+// The rows one slice keeps: a ring of Slots rows keyed by source row, each holding the columns
+// First .. First + Span - 1. Taps count inside Bounds: the bitmap, or the area when edges are
+// preserved.
+struct ZoSmoothRows {
+  std::int64_t Slots;
+  std::int64_t First;
+  std::int64_t Span;
+  std::int64_t Left, Top, Right, Bottom;  // Bounds, the right and bottom ends exclusive
+};
 
-void Accumulate(ZoRGBAHDR& sum, const ZoRGBAHDR& c, float w) {
-  sum.Red += c.Red * w;
-  sum.Green += c.Green * w;
-  sum.Blue += c.Blue * w;
-  sum.Alpha += c.Alpha * w;
-}
-
-ZoRGBAHDR SmoothedPixel(const ZoSmoothArea& area, std::int64_t x, std::int64_t y) {
-  const ZoBitmap& source = *area.Source;
-  ZoRGBAHDR sum(0.0f, 0.0f, 0.0f, 0.0f);
-  float total = 0.0f;
-  for (std::size_t tap = 0; tap < area.TapCount; ++tap) {
-    const std::int64_t sx = x + area.XOffsets[tap];
-    const std::int64_t sy = y + area.YOffsets[tap];
-    if (!Inside(sx, sy, 0, 0, source.Width, source.Height)) continue;
-    const float w = area.Weights[tap];
-    Accumulate(sum, source.PixelHDR(static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)),
-               w);
-    total += w;
+ZoSmoothRows SmoothRows(const ZoSmoothArea& a) {
+  ZoSmoothRows rows{};
+  if (a.PreserveEdges) {
+    rows.Left = a.AreaX;
+    rows.Top = a.AreaY;
+    rows.Right = std::int64_t{a.AreaX} + a.AreaWidth;
+    rows.Bottom = std::int64_t{a.AreaY} + a.AreaHeight;
+  } else {
+    rows.Right = a.Source->Width;
+    rows.Bottom = a.Source->Height;
   }
-  return sum * (1.0f / total);
+  rows.First = std::max<std::int64_t>(rows.Left, std::int64_t{a.AreaX} - a.Reach);
+  rows.Span =
+      std::min<std::int64_t>(rows.Right, std::int64_t{a.AreaX} + a.AreaWidth + a.Reach) - rows.First;
+  rows.Slots = std::min<std::int64_t>(2 * std::int64_t{a.Reach} + 1, rows.Bottom - rows.Top);
+  return rows;
 }
 
-ZoRGBAHDR EdgePreservingPixel(const ZoSmoothArea& area, std::int64_t x, std::int64_t y) {
-  const ZoBitmap& source = *area.Source;
-  const auto luminance = [&area](std::int64_t px, std::int64_t py) {
-    return area.Luminance[(py - area.AreaY) * area.AreaWidth + (px - area.AreaX)];
+struct ZoSmoothScratch {
+  ZoPixel4* Colours;  // the ring's colours
+  float* Luminance;   // the ring's luminance, when edges are preserved
+  std::int64_t* Keys;
+  ZoPixel4* Sums;
+  float* Totals;
+  float* Weights;
+  ZoPixel4* Means;
+};
+
+struct ZoSmoothSizes {
+  std::uint64_t Colours, Luminance, Keys, Run;
+};
+
+std::optional<ZoSmoothSizes> SmoothSizes(const ZoSmoothArea& a) {
+  const ZoSmoothRows rows = SmoothRows(a);
+  const auto cells = basalt::CheckedMultiply(static_cast<std::uint64_t>(rows.Slots),
+                                             static_cast<std::uint64_t>(rows.Span));
+  if (!cells) return std::nullopt;
+  const auto colours = filters::LineBytes(*cells, sizeof(ZoPixel4));
+  const auto luminance = filters::LineBytes(a.PreserveEdges ? *cells : 0, sizeof(float));
+  const auto keys = filters::LineBytes(static_cast<std::uint64_t>(rows.Slots), sizeof(std::int64_t));
+  if (!colours || !luminance || !keys) return std::nullopt;
+  return ZoSmoothSizes{*colours, *luminance, *keys,
+                       kRun * (2 * sizeof(ZoPixel4) + (1 + kGroup) * sizeof(float))};
+}
+
+ZoSmoothScratch SmoothScratch(const ZoSmoothSizes& sizes, void* block) {
+  auto* bytes = static_cast<std::uint8_t*>(block);
+  ZoSmoothScratch s{};
+  s.Colours = reinterpret_cast<ZoPixel4*>(bytes);
+  s.Luminance = reinterpret_cast<float*>(bytes + sizes.Colours);
+  s.Keys = reinterpret_cast<std::int64_t*>(bytes + sizes.Colours + sizes.Luminance);
+  s.Sums = reinterpret_cast<ZoPixel4*>(bytes + sizes.Colours + sizes.Luminance + sizes.Keys);
+  s.Means = s.Sums + kRun;
+  s.Totals = reinterpret_cast<float*>(s.Means + kRun);
+  s.Weights = s.Totals + kRun;
+  return s;
+}
+
+// Fills a slot with the kept columns of source row `row`: the colours as PixelHDR reads them,
+// or, when edges are preserved, the 8-bit colours over 255 with their luminance.
+void FillSlot(const ZoSmoothArea& a, const ZoSmoothRows& rows, std::int64_t row,
+              ZoPixel4* colours, float* luminance, ZoRGBA* bytes) {
+  const auto x = static_cast<std::int32_t>(rows.First);
+  const auto y = static_cast<std::int32_t>(row);
+  const auto n = static_cast<std::int32_t>(rows.Span);
+  if (!a.PreserveEdges) {
+    filters::ReadRowHDR(*a.Source, x, y, n, colours);
+    return;
+  }
+  filters::ReadRow(*a.Source, x, y, n, bytes);
+  filters::BytesToFloats(bytes, n, colours);
+  for (std::int32_t i = 0; i < n; ++i) luminance[i] = FilterLuminance(bytes[i]) * kByteToFloat;
+}
+
+// The weight total of pixel (x, y) without preserved edges: the weights of the taps inside the
+// bitmap, added in kernel order.
+float TapTotal(const ZoSmoothArea& a, const ZoSmoothRows& rows, std::int64_t x, std::int64_t y) {
+  float total = 0.0f;
+  for (std::size_t tap = 0; tap < a.TapCount; ++tap) {
+    const std::int64_t sx = x + a.XOffsets[tap];
+    const std::int64_t sy = y + a.YOffsets[tap];
+    if (sx < rows.Left || sx >= rows.Right || sy < rows.Top || sy >= rows.Bottom) continue;
+    total += a.Weights[tap];
+  }
+  return total;
+}
+
+void SmoothSlice(ZoSmoothArea& a, const ZoSmoothSizes& sizes, void* block) {
+  const ZoSmoothRows rows = SmoothRows(a);
+  const ZoSmoothScratch s = SmoothScratch(sizes, block);
+  const std::int64_t k = a.Reach;
+  const std::size_t middle = a.TapCount / 2;
+  // The bytes of a row being filled share the run buffers, which are free at that time.
+  auto* const bytes = reinterpret_cast<ZoRGBA*>(s.Sums);
+  std::fill(s.Keys, s.Keys + rows.Slots, INT64_MIN);
+  const auto slot = [&](std::int64_t row) {
+    const std::int64_t i = filters::Wrapped(row, rows.Slots);
+    if (s.Keys[i] != row) {
+      std::int64_t done = 0;
+      // Rows are filled a run at a time, so that the byte buffer is never longer than a run.
+      while (done < rows.Span) {
+        const std::int64_t n = std::min<std::int64_t>(kRun, rows.Span - done);
+        ZoSmoothRows part = rows;
+        part.First = rows.First + done;
+        part.Span = n;
+        FillSlot(a, part, row, s.Colours + i * rows.Span + done, s.Luminance + i * rows.Span + done,
+                 bytes);
+        done += n;
+      }
+      s.Keys[i] = row;
+    }
+    return i * rows.Span - rows.First;
   };
-  const float centre = luminance(x, y);
-  const std::size_t middle = area.TapCount / 2;
-  ZoRGBAHDR sum(0.0f, 0.0f, 0.0f, 0.0f);
-  float total = 0.0f;
-  for (std::size_t tap = 0; tap < area.TapCount; ++tap) {
-    const std::int64_t sx = x + area.XOffsets[tap];
-    const std::int64_t sy = y + area.YOffsets[tap];
-    if (!Inside(sx, sy, area.AreaX, area.AreaY, area.AreaWidth, area.AreaHeight)) continue;
-    float w = area.Weights[tap];
-    // The centre always counts fully, also for an edge factor that is not finite.
-    if (tap != middle) {
-      w *= 1.0f - area.EdgeFactor * std::fabs(luminance(sx, sy) - centre);
-      if (!(w > 0.0f)) w = 0.0f;
+  for (std::int64_t y = a.Y; y < a.Y + a.Height; ++y) {
+    if (a.Bitmap->Cancelled.load(std::memory_order_relaxed)) return;
+    // Bring the window's rows in first: filling uses the run buffers.
+    for (std::int64_t sy = std::max(rows.Top, y - k); sy < std::min(rows.Bottom, y + k + 1); ++sy) {
+      slot(sy);
     }
-    Accumulate(
-        sum, ZoRGBAHDR(source.Pixel(static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy))),
-        w);
-    total += w;
-  }
-  return sum * (1.0f / total);
-}
-
-void SmoothSlice(ZoSmoothArea& area) {
-  ZoBitmap& bitmap = *area.Bitmap;
-  for (std::int32_t y = area.Y; y < area.Y + area.Height; ++y) {
-    if (bitmap.Cancelled.load(std::memory_order_relaxed)) return;
-    for (std::int32_t x = area.X; x < area.X + area.Width; ++x) {
-      bitmap.PixelHDR(
-          x, y, area.PreserveEdges ? EdgePreservingPixel(area, x, y) : SmoothedPixel(area, x, y));
+    const std::int64_t centreRow = slot(y);
+    for (std::int64_t x0 = a.X; x0 < a.X + a.Width; x0 += kRun) {
+      const std::int64_t x1 = std::min<std::int64_t>(x0 + kRun, a.X + a.Width);
+      const std::int64_t run = x1 - x0;
+      std::fill(s.Sums, s.Sums + run, ZoPixel4{});
+      std::fill(s.Totals, s.Totals + run, 0.0f);
+      // Taps of one column (one dx, kernel order) are added together while each pixel's sums
+      // stay in registers; the order of the additions is the kernel's.
+      for (std::size_t group = 0; group < a.TapCount;) {
+        const std::int64_t dx = a.XOffsets[group];
+        std::size_t end = group;
+        while (end < a.TapCount && end - group < kGroup && a.XOffsets[end] == dx) ++end;
+        const std::int64_t from = std::max(x0, rows.Left - dx);
+        const std::int64_t to = std::min(x1, rows.Right - dx);
+        const ZoPixel4* colours[kGroup];
+        float weights[kGroup];
+        float* edgeWeights[kGroup];
+        std::size_t taps = 0;
+        for (std::size_t tap = group; tap < end && from < to; ++tap) {
+          const float w = a.Weights[tap];
+          if (w == 0.0f && (a.SkipZeroWeights || a.PreserveEdges)) continue;
+          const std::int64_t sy = y + a.YOffsets[tap];
+          if (sy < rows.Top || sy >= rows.Bottom) continue;
+          const std::int64_t at = slot(sy) + dx;
+          colours[taps] = s.Colours + at;
+          weights[taps] = w;
+          edgeWeights[taps] = s.Weights + taps * kRun - x0;
+          if (a.PreserveEdges) {
+            // The weights first, in a loop of plain floats that the compiler can widen; the
+            // middle tap always counts fully.
+            const float* luminance = s.Luminance + at;
+            const float* centre = s.Luminance + centreRow;
+            float* out = edgeWeights[taps];
+            const float factor = a.EdgeFactor;
+            for (std::int64_t x = from; x < to; ++x) {
+              const float weight = w * (1.0f - factor * std::fabs(luminance[x] - centre[x]));
+              out[x] = tap == middle ? w : weight > 0.0f ? weight : 0.0f;
+            }
+          }
+          ++taps;
+        }
+        group = end;
+        if (taps == 0) continue;
+        ZoPixel4* sums = s.Sums - x0;
+        if (!a.PreserveEdges) {
+          for (std::int64_t x = from; x < to; ++x) {
+            ZoPixel4 sum = sums[x];
+            for (std::size_t t = 0; t < taps; ++t) sum += colours[t][x] * weights[t];
+            sums[x] = sum;
+          }
+          continue;
+        }
+        float* totals = s.Totals - x0;
+        for (std::int64_t x = from; x < to; ++x) {
+          ZoPixel4 sum = sums[x];
+          float total = totals[x];
+          for (std::size_t t = 0; t < taps; ++t) {
+            const float weight = edgeWeights[t][x];
+            sum += colours[t][x] * weight;
+            total += weight;
+          }
+          sums[x] = sum;
+          totals[x] = total;
+        }
+      }
+      if (!a.PreserveEdges) {
+        // Away from the left and right edges every pixel of a row has the same taps inside.
+        float inner = -1.0f;
+        for (std::int64_t x = x0; x < x1; ++x) {
+          const bool edge = x - k < rows.Left || x + k >= rows.Right;
+          if (edge) {
+            s.Totals[x - x0] = TapTotal(a, rows, x, y);
+          } else {
+            if (inner < 0.0f) inner = TapTotal(a, rows, x, y);
+            s.Totals[x - x0] = inner;
+          }
+        }
+      }
+      for (std::int64_t i = 0; i < run; ++i) s.Means[i] = s.Sums[i] * (1.0f / s.Totals[i]);
+      filters::WriteRowHDR(*a.Bitmap, static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y),
+                           static_cast<std::int32_t>(run), s.Means);
     }
   }
-}
-
-// The area's luminance as the edge test compares it, or null when memory runs out.
-std::unique_ptr<float[]> AreaLuminance(const ZoBitmap& source, std::int32_t areaX,
-                                       std::int32_t areaY, std::int32_t areaWidth,
-                                       std::int32_t areaHeight) {
-  const auto count = static_cast<std::size_t>(areaWidth) * static_cast<std::size_t>(areaHeight);
-  std::unique_ptr<float[]> luminance(new (std::nothrow) float[count]);
-  if (!luminance) return luminance;
-  float* out = luminance.get();
-  for (std::int32_t y = areaY; y < areaY + areaHeight; ++y) {
-    for (std::int32_t x = areaX; x < areaX + areaWidth; ++x) {
-      *out++ = FilterLuminance(source.Pixel(x, y)) * kByteToFloat;
-    }
-  }
-  return luminance;
 }
 
 }  // namespace
@@ -175,23 +318,37 @@ bool ZoBitmap::Smooth(float smoothRatio, float preserveEdgesRatio, std::int32_t 
   if (!source.IsValid()) return false;
   ZoSmoothKernel kernel;
   if (!kernel.Build(smoothRatio, std::max({Width, Height, 1}))) return false;
-  const bool preserveEdges = preserveEdgesRatio != 0.0f;
-  std::unique_ptr<float[]> luminance;
-  if (preserveEdges) {
-    luminance = AreaLuminance(source, areaX, areaY, areaWidth, areaHeight);
-    if (!luminance) return false;
-  }
+  ZoSmoothArea record;
+  record.Source = &source;
+  record.AreaX = areaX;
+  record.AreaY = areaY;
+  record.AreaWidth = areaWidth;
+  record.AreaHeight = areaHeight;
+  record.PreserveEdges = preserveEdgesRatio != 0.0f;
+  record.EdgeFactor = preserveEdgesRatio * 4.0f;
+  record.SkipZeroWeights = PixelFormatDescriptor.Format != PIXEL_FORMAT_RGBA_HDR;
+  kernel.Share(record);
+  const auto sizes = SmoothSizes(record);
+  if (!sizes) return false;
+  // Each slice keeps a window of rows; tall windows take fewer slices.
+  const std::int32_t slices = filters::SlicesForRows(
+      NumOperationAreas(NumOperationThreads(), areaHeight), SmoothRows(record).Slots, Height);
   auto areas =
-      AllocateOperationAreas<ZoSmoothArea>(NumOperationAreas(NumOperationThreads(), areaHeight),
-                                           this, areaX, areaY, areaWidth, areaHeight);
-  if (!areas) return false;
+      AllocateOperationAreas<ZoSmoothArea>(slices, this, areaX, areaY, areaWidth, areaHeight);
+  filters::ZoSliceScratch scratch;
+  if (!areas ||
+      !scratch.Allocate(sizes->Colours + sizes->Luminance + sizes->Keys + sizes->Run,
+                        areas.Count())) {
+    return false;
+  }
   ZoSmoothArea& first = areas.First();
-  first.Source = &source;
-  first.PreserveEdges = preserveEdges;
-  first.EdgeFactor = preserveEdgesRatio * 4.0f;
-  first.Luminance = luminance.get();
-  kernel.Share(first);
-  RunOperationAreas(areas, SmoothSlice);
+  const ZoOperationArea header = first;
+  static_cast<ZoOperationArea&>(record) = header;
+  first = record;
+  const ZoSmoothArea* const records = areas.Records().data();
+  RunOperationAreas(areas, [&](ZoSmoothArea& area) {
+    SmoothSlice(area, *sizes, scratch.Slice(&area - records));
+  });
   return true;
 }
 
