@@ -84,6 +84,22 @@ TEST(BlurFastRoadTest, GivesThePerPixelSumsInEveryLayout) {
   }
 }
 
+// A window whose float sum, added pixel by pixel, lies just across a byte boundary from the
+// exact sum: the centre's blue is 130 where the exact mean would give 129.
+TEST(BlurFastRoadTest, KeepsTheByteOfTheFloatSumWhereTheExactSumDiffers) {
+  ZoBitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 31, 31));
+  std::uint32_t state = 2991;
+  for (std::int64_t i = 0; i < bitmap.NumPixelBytes(); ++i) {
+    state = (state * 1103515245u + 12345u) & 0x7FFFFFFFu;
+    bitmap.Pixels[i] = static_cast<std::uint8_t>(state >> 16);
+  }
+  const ZoBitmap source(bitmap);
+  ASSERT_TRUE(bitmap.Blur(15, 15, false));
+  EXPECT_EQ(bitmap.Pixel(15, 15).Blue, 130);
+  EXPECT_TRUE(SamePixels(bitmap, ReferenceBlur(source, 15, 15, false, -1, -1, -1, -1)));
+}
+
 TEST(BlurFastRoadTest, AWindowPastEveryEdgeIsTheBitmapSizedOne) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
