@@ -7,6 +7,7 @@
 #include <random>
 
 #include <picta/image/bitmap.h>
+#include "support/random_area.h"
 #include "support/test_bitmaps.h"
 
 namespace picta {
@@ -70,13 +71,10 @@ TEST(BlurFastRoadTest, GivesThePerPixelSumsInEveryLayout) {
         columns = std::min(columns, (width - 1) / 2);
         rows = std::min(rows, (height - 1) / 2);
       }
-      const auto x = static_cast<std::int32_t>(random() % (width + 2)) - 2;
-      const auto y = static_cast<std::int32_t>(random() % (height + 2)) - 2;
-      const auto w = static_cast<std::int32_t>(random() % (width + 3)) - 1;
-      const auto h = static_cast<std::int32_t>(random() % (height + 3)) - 1;
+      const test::RandomArea area = test::MakeRandomArea(random, width, height);
+      auto [x, y, w, h] = area;
       SCOPED_TRACE(::testing::Message() << width << "x" << height << " window " << columns << ","
-                                        << rows << " wrap " << wrap << " area " << x << ","
-                                        << y << "," << w << "," << h);
+                                        << rows << " wrap " << wrap << " " << area);
       ZoBitmap fast(source);
       ASSERT_TRUE(fast.Blur(columns, rows, wrap, x, y, w, h));
       EXPECT_TRUE(SamePixels(fast, ReferenceBlur(source, columns, rows, wrap, x, y, w, h)));

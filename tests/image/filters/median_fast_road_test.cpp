@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <picta/image/bitmap.h>
+#include "support/random_area.h"
 #include "support/test_bitmaps.h"
 
 namespace picta {
@@ -74,13 +75,10 @@ TEST(MedianFastRoadTest, GivesThePerPixelMediansInEveryLayout) {
       // Radii 1 to 3: the networks and the gathering road.
       const float ratio = 0.5f + static_cast<float>(random() % 14) * 0.25f;
       const auto passes = static_cast<std::int32_t>(1 + random() % 2);
-      auto x = static_cast<std::int32_t>(random() % (width + 2)) - 2;
-      auto y = static_cast<std::int32_t>(random() % (height + 2)) - 2;
-      auto w = static_cast<std::int32_t>(random() % (width + 3)) - 1;
-      auto h = static_cast<std::int32_t>(random() % (height + 3)) - 1;
+      const test::RandomArea area = test::MakeRandomArea(random, width, height);
+      auto [x, y, w, h] = area;
       SCOPED_TRACE(::testing::Message() << width << "x" << height << " ratio " << ratio
-                                        << " passes " << passes << " area " << x << "," << y
-                                        << "," << w << "," << h);
+                                        << " passes " << passes << " " << area);
       ZoBitmap fast(source);
       ASSERT_TRUE(fast.ReduceNoise(ratio, passes, x, y, w, h));
       ZoBitmap reference(source);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <picta/image/bitmap.h>
+#include "support/random_area.h"
 #include "support/test_bitmaps.h"
 
 namespace picta {
@@ -99,13 +100,10 @@ TEST(SmoothFastRoadTest, GivesThePerPixelSumsInEveryLayout) {
       const ZoBitmap source = PatternBitmap(layout, width, height, random());
       const float ratio = 0.25f + static_cast<float>(random() % 12) * 0.25f;
       const float edges = round % 2 == 0 ? 0.0f : static_cast<float>(random() % 8) * 0.25f + 0.1f;
-      const auto x = static_cast<std::int32_t>(random() % (width + 2)) - 2;
-      const auto y = static_cast<std::int32_t>(random() % (height + 2)) - 2;
-      const auto w = static_cast<std::int32_t>(random() % (width + 3)) - 1;
-      const auto h = static_cast<std::int32_t>(random() % (height + 3)) - 1;
+      const test::RandomArea area = test::MakeRandomArea(random, width, height);
+      auto [x, y, w, h] = area;
       SCOPED_TRACE(::testing::Message() << width << "x" << height << " ratio " << ratio
-                                        << " edges " << edges << " area " << x << "," << y
-                                        << "," << w << "," << h);
+                                        << " edges " << edges << " " << area);
       ZoBitmap fast(source);
       ASSERT_TRUE(fast.Smooth(ratio, edges, x, y, w, h));
       EXPECT_TRUE(SamePixels(fast, ReferenceSmooth(source, ratio, edges, x, y, w, h)));
