@@ -55,31 +55,24 @@ ZoBitmap ReferenceBlur(const ZoBitmap& source, std::int32_t columns, std::int32_
 }
 
 TEST(BlurFastRoadTest, GivesThePerPixelSumsInEveryLayout) {
-  std::mt19937 random(16);
-  for (const Layout& layout : kLayouts) {
-    SCOPED_TRACE(layout.name);
-    for (int round = 0; round < 12; ++round) {
-      // Some rows longer than the runs the kernel sums at a time.
-      const auto width = static_cast<std::int32_t>(1 + random() % (round < 2 ? 700 : 40));
-      const auto height = static_cast<std::int32_t>(1 + random() % 30);
-      const ZoBitmap source = PatternBitmap(layout, width, height, random());
-      const bool wrap = round % 2 == 1;
-      // Wrapped windows that fit the bitmap; others may reach past every edge.
-      auto columns = static_cast<std::int32_t>(random() % 9);
-      auto rows = static_cast<std::int32_t>(random() % 9);
-      if (wrap) {
-        columns = std::min(columns, (width - 1) / 2);
-        rows = std::min(rows, (height - 1) / 2);
-      }
-      const test::RandomArea area = test::MakeRandomArea(random, width, height);
-      auto [x, y, w, h] = area;
-      SCOPED_TRACE(::testing::Message() << width << "x" << height << " window " << columns << ","
-                                        << rows << " wrap " << wrap << " " << area);
-      ZoBitmap fast(source);
-      ASSERT_TRUE(fast.Blur(columns, rows, wrap, x, y, w, h));
-      EXPECT_TRUE(SamePixels(fast, ReferenceBlur(source, columns, rows, wrap, x, y, w, h)));
+  // Some rows longer than the runs the kernel sums at a time.
+  test::ForRandomPictures(16, 12, 700, 40, 30,
+                          [](const ZoBitmap& source, const test::RandomArea& area,
+                             std::mt19937& random, int round) {
+    const bool wrap = round % 2 == 1;
+    // Wrapped windows that fit the bitmap; others may reach past every edge.
+    auto columns = static_cast<std::int32_t>(random() % 9);
+    auto rows = static_cast<std::int32_t>(random() % 9);
+    if (wrap) {
+      columns = std::min(columns, (source.Width - 1) / 2);
+      rows = std::min(rows, (source.Height - 1) / 2);
     }
-  }
+    SCOPED_TRACE(::testing::Message() << "window " << columns << "," << rows << " wrap " << wrap);
+    const auto [x, y, w, h] = area;
+    ZoBitmap fast(source);
+    ASSERT_TRUE(fast.Blur(columns, rows, wrap, x, y, w, h));
+    EXPECT_TRUE(SamePixels(fast, ReferenceBlur(source, columns, rows, wrap, x, y, w, h)));
+  });
 }
 
 // A window whose float sum, added pixel by pixel, lies just across a byte boundary from the
