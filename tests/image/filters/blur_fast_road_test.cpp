@@ -7,6 +7,7 @@
 #include <random>
 
 #include <picta/image/bitmap.h>
+#include "support/random_area.h"
 #include "support/test_bitmaps.h"
 
 namespace picta {
@@ -54,34 +55,40 @@ ZoBitmap ReferenceBlur(const ZoBitmap& source, std::int32_t columns, std::int32_
 }
 
 TEST(BlurFastRoadTest, GivesThePerPixelSumsInEveryLayout) {
-  std::mt19937 random(16);
-  for (const Layout& layout : kLayouts) {
-    SCOPED_TRACE(layout.name);
-    for (int round = 0; round < 12; ++round) {
-      // Some rows longer than the runs the kernel sums at a time.
-      const auto width = static_cast<std::int32_t>(1 + random() % (round < 2 ? 700 : 40));
-      const auto height = static_cast<std::int32_t>(1 + random() % 30);
-      const ZoBitmap source = PatternBitmap(layout, width, height, random());
-      const bool wrap = round % 2 == 1;
-      // Wrapped windows that fit the bitmap; others may reach past every edge.
-      auto columns = static_cast<std::int32_t>(random() % 9);
-      auto rows = static_cast<std::int32_t>(random() % 9);
-      if (wrap) {
-        columns = std::min(columns, (width - 1) / 2);
-        rows = std::min(rows, (height - 1) / 2);
-      }
-      const auto x = static_cast<std::int32_t>(random() % (width + 2)) - 2;
-      const auto y = static_cast<std::int32_t>(random() % (height + 2)) - 2;
-      const auto w = static_cast<std::int32_t>(random() % (width + 3)) - 1;
-      const auto h = static_cast<std::int32_t>(random() % (height + 3)) - 1;
-      SCOPED_TRACE(::testing::Message() << width << "x" << height << " window " << columns << ","
-                                        << rows << " wrap " << wrap << " area " << x << ","
-                                        << y << "," << w << "," << h);
-      ZoBitmap fast(source);
-      ASSERT_TRUE(fast.Blur(columns, rows, wrap, x, y, w, h));
-      EXPECT_TRUE(SamePixels(fast, ReferenceBlur(source, columns, rows, wrap, x, y, w, h)));
+  // Some rows longer than the runs the kernel sums at a time.
+  test::ForRandomPictures(16, 12, 700, 40, 30,
+                          [](const ZoBitmap& source, const test::RandomArea& area,
+                             std::mt19937& random, int round) {
+    const bool wrap = round % 2 == 1;
+    // Wrapped windows that fit the bitmap; others may reach past every edge.
+    auto columns = static_cast<std::int32_t>(random() % 9);
+    auto rows = static_cast<std::int32_t>(random() % 9);
+    if (wrap) {
+      columns = std::min(columns, (source.Width - 1) / 2);
+      rows = std::min(rows, (source.Height - 1) / 2);
     }
+    SCOPED_TRACE(::testing::Message() << "window " << columns << "," << rows << " wrap " << wrap);
+    const auto [x, y, w, h] = area;
+    ZoBitmap fast(source);
+    ASSERT_TRUE(fast.Blur(columns, rows, wrap, x, y, w, h));
+    EXPECT_TRUE(SamePixels(fast, ReferenceBlur(source, columns, rows, wrap, x, y, w, h)));
+  });
+}
+
+// A window whose float sum, added pixel by pixel, lies just across a byte boundary from the
+// exact sum: the centre's blue is 130 where the exact mean would give 129.
+TEST(BlurFastRoadTest, KeepsTheByteOfTheFloatSumWhereTheExactSumDiffers) {
+  ZoBitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 31, 31));
+  std::uint32_t state = 2991;
+  for (std::int64_t i = 0; i < bitmap.NumPixelBytes(); ++i) {
+    state = (state * 1103515245u + 12345u) & 0x7FFFFFFFu;
+    bitmap.Pixels[i] = static_cast<std::uint8_t>(state >> 16);
   }
+  const ZoBitmap source(bitmap);
+  ASSERT_TRUE(bitmap.Blur(15, 15, false));
+  EXPECT_EQ(bitmap.Pixel(15, 15).Blue, 130);
+  EXPECT_TRUE(SamePixels(bitmap, ReferenceBlur(source, 15, 15, false, -1, -1, -1, -1)));
 }
 
 TEST(BlurFastRoadTest, AWindowPastEveryEdgeIsTheBitmapSizedOne) {

@@ -8,14 +8,12 @@
 #include <vector>
 
 #include <picta/image/bitmap.h>
+#include "support/random_area.h"
 #include "support/test_bitmaps.h"
 
 namespace picta {
 namespace {
 
-using test::kLayouts;
-using test::Layout;
-using test::PatternBitmap;
 using test::SamePixels;
 using ZoRGBA = ZoBitmap::ZoRGBA;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
@@ -64,33 +62,23 @@ void ReferencePass(ZoBitmap& bitmap, int m, std::int32_t x0, std::int32_t y0, st
 }
 
 TEST(MedianFastRoadTest, GivesThePerPixelMediansInEveryLayout) {
-  std::mt19937 random(9);
-  for (const Layout& layout : kLayouts) {
-    SCOPED_TRACE(layout.name);
-    for (int round = 0; round < 10; ++round) {
-      const auto width = static_cast<std::int32_t>(1 + random() % (round < 2 ? 300 : 30));
-      const auto height = static_cast<std::int32_t>(1 + random() % 20);
-      const ZoBitmap source = PatternBitmap(layout, width, height, random());
-      // Radii 1 to 3: the networks and the gathering road.
-      const float ratio = 0.5f + static_cast<float>(random() % 14) * 0.25f;
-      const auto passes = static_cast<std::int32_t>(1 + random() % 2);
-      auto x = static_cast<std::int32_t>(random() % (width + 2)) - 2;
-      auto y = static_cast<std::int32_t>(random() % (height + 2)) - 2;
-      auto w = static_cast<std::int32_t>(random() % (width + 3)) - 1;
-      auto h = static_cast<std::int32_t>(random() % (height + 3)) - 1;
-      SCOPED_TRACE(::testing::Message() << width << "x" << height << " ratio " << ratio
-                                        << " passes " << passes << " area " << x << "," << y
-                                        << "," << w << "," << h);
-      ZoBitmap fast(source);
-      ASSERT_TRUE(fast.ReduceNoise(ratio, passes, x, y, w, h));
-      ZoBitmap reference(source);
-      ASSERT_TRUE(reference.ClipArea(x, y, w, h));
-      for (std::int32_t pass = 0; pass < passes; ++pass) {
-        ReferencePass(reference, std::max(1, static_cast<int>(ratio)), x, y, w, h);
-      }
-      EXPECT_TRUE(SamePixels(fast, reference));
+  test::ForRandomPictures(9, 10, 300, 30, 20,
+                          [](const ZoBitmap& source, const test::RandomArea& area,
+                             std::mt19937& random, int) {
+    // Radii 1 to 3: the networks and the gathering road.
+    const float ratio = 0.5f + static_cast<float>(random() % 14) * 0.25f;
+    const auto passes = static_cast<std::int32_t>(1 + random() % 2);
+    SCOPED_TRACE(::testing::Message() << "ratio " << ratio << " passes " << passes);
+    auto [x, y, w, h] = area;
+    ZoBitmap fast(source);
+    ASSERT_TRUE(fast.ReduceNoise(ratio, passes, x, y, w, h));
+    ZoBitmap reference(source);
+    ASSERT_TRUE(reference.ClipArea(x, y, w, h));
+    for (std::int32_t pass = 0; pass < passes; ++pass) {
+      ReferencePass(reference, std::max(1, static_cast<int>(ratio)), x, y, w, h);
     }
-  }
+    EXPECT_TRUE(SamePixels(fast, reference));
+  });
 }
 
 }  // namespace

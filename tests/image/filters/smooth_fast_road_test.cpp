@@ -8,14 +8,12 @@
 #include <vector>
 
 #include <picta/image/bitmap.h>
+#include "support/random_area.h"
 #include "support/test_bitmaps.h"
 
 namespace picta {
 namespace {
 
-using test::kLayouts;
-using test::Layout;
-using test::PatternBitmap;
 using test::SamePixels;
 using ZoRGBA = ZoBitmap::ZoRGBA;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
@@ -89,28 +87,18 @@ ZoBitmap ReferenceSmooth(const ZoBitmap& source, float smoothRatio, float edges,
 }
 
 TEST(SmoothFastRoadTest, GivesThePerPixelSumsInEveryLayout) {
-  std::mt19937 random(25);
-  for (const Layout& layout : kLayouts) {
-    SCOPED_TRACE(layout.name);
-    for (int round = 0; round < 10; ++round) {
-      // Some rows longer than the runs the kernel sums at a time.
-      const auto width = static_cast<std::int32_t>(1 + random() % (round < 2 ? 600 : 40));
-      const auto height = static_cast<std::int32_t>(1 + random() % 30);
-      const ZoBitmap source = PatternBitmap(layout, width, height, random());
-      const float ratio = 0.25f + static_cast<float>(random() % 12) * 0.25f;
-      const float edges = round % 2 == 0 ? 0.0f : static_cast<float>(random() % 8) * 0.25f + 0.1f;
-      const auto x = static_cast<std::int32_t>(random() % (width + 2)) - 2;
-      const auto y = static_cast<std::int32_t>(random() % (height + 2)) - 2;
-      const auto w = static_cast<std::int32_t>(random() % (width + 3)) - 1;
-      const auto h = static_cast<std::int32_t>(random() % (height + 3)) - 1;
-      SCOPED_TRACE(::testing::Message() << width << "x" << height << " ratio " << ratio
-                                        << " edges " << edges << " area " << x << "," << y
-                                        << "," << w << "," << h);
-      ZoBitmap fast(source);
-      ASSERT_TRUE(fast.Smooth(ratio, edges, x, y, w, h));
-      EXPECT_TRUE(SamePixels(fast, ReferenceSmooth(source, ratio, edges, x, y, w, h)));
-    }
-  }
+  // Some rows longer than the runs the kernel sums at a time.
+  test::ForRandomPictures(25, 10, 600, 40, 30,
+                          [](const ZoBitmap& source, const test::RandomArea& area,
+                             std::mt19937& random, int round) {
+    const float ratio = 0.25f + static_cast<float>(random() % 12) * 0.25f;
+    const float edges = round % 2 == 0 ? 0.0f : static_cast<float>(random() % 8) * 0.25f + 0.1f;
+    SCOPED_TRACE(::testing::Message() << "ratio " << ratio << " edges " << edges);
+    const auto [x, y, w, h] = area;
+    ZoBitmap fast(source);
+    ASSERT_TRUE(fast.Smooth(ratio, edges, x, y, w, h));
+    EXPECT_TRUE(SamePixels(fast, ReferenceSmooth(source, ratio, edges, x, y, w, h)));
+  });
 }
 
 // Taps of weight 0 still count on HDR bitmaps, where an infinite neighbour makes a NaN of them.
