@@ -1,8 +1,13 @@
 // The colour, tone, conversion, geometry and decode rows of bench_ops, each on a fresh copy
 // of the picture made while the clock is stopped (the decoders read the picture's files).
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +66,39 @@ void Load(benchmark::State& state, const std::string& file) {
     benchmark::DoNotOptimize(bitmap.Pixels);
   }
   Counters(state);
+}
+
+// The peak resident memory, in KiB, of this program run to load file alone (empty: to load
+// nothing); -1 when it fails.
+long LoadPeakKiB(const std::string& file) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  char* const arguments[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--load-peak"),
+                             const_cast<char*>(file.c_str()), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environ) != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return usage.ru_maxrss;
+}
+
+// The peak memory that loading the JPEG adds to a process that loads nothing. Reported as
+// the row's time (1 ms per MB) so that the ratio table holds it beside the timed rows.
+void JpegLoadPeak(benchmark::State& state) {
+  const std::string& file = PictureJpeg();
+  for (auto _ : state) {
+    const long base = LoadPeakKiB("");
+    const long loaded = file.empty() ? -1 : LoadPeakKiB(file);
+    if (base < 0 || loaded < 0) {
+      state.SkipWithError("the loading process failed");
+      break;
+    }
+    const double megabytes = static_cast<double>(loaded - base) * 1024.0 / 1e6;
+    state.SetIterationTime(megabytes / 1000.0);
+    state.counters["peak_MB"] = megabytes;
+  }
 }
 
 struct Row {
@@ -128,6 +166,10 @@ const bool registered = [] {
         ->UseRealTime()
         ->MinWarmUpTime(0.2);
   }
+  benchmark::RegisterBenchmark("BM_JpegLoadPeak/MB", JpegLoadPeak)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(1);
   return true;
 }();
 
