@@ -1,7 +1,8 @@
 // The benchmark main of bench_ops. When PICTA_BENCH_RAW names a path, the picture goes there
 // first as raw B,G,R,A bytes, with its JPEG and PNG beside it (path.jpg, path.png), so that
 // the peers work on the same pixels and files. Run as "bench_ops --load-peak FILE", it only
-// loads FILE (nothing when FILE is empty) and exits, for the peak-memory row.
+// loads FILE (nothing when FILE is empty), prints its peak memory in KiB and exits, for the
+// peak-memory row.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,10 +43,18 @@ bool WritePeerInput(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) {
-    if (argv[2][0] == '\0') return 0;
     const std::string file = argv[2];
     picta::ZoBitmap bitmap;
-    return bitmap.Load(std::u16string(file.begin(), file.end()).c_str(), false) ? 0 : 1;
+    if (!file.empty() && !bitmap.Load(std::u16string(file.begin(), file.end()).c_str(), false)) {
+      return 1;
+    }
+    // The high-water mark of this process's own memory (ru_maxrss would count the parent's
+    // when the parent spawned it).
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmHWM:", 0) == 0) std::printf("%s\n", line.substr(6).c_str());
+    }
+    return 0;
   }
   // Five repetitions reported as their median and spread unless the caller asks otherwise
   // (scripts/bench ops --peers runs one repetition per round between the peers' rounds).

@@ -92,10 +92,11 @@ def main():
 
 def jpeg_load_peak(file):
     """The peak memory, in MB, that cv2.imread of file adds to a fresh process."""
+    # The child's own high-water mark: ru_maxrss would count this process's memory too.
     def peak(load):
-        code = ("import resource, sys, cv2\n"
+        code = ("import sys, cv2\n"
                 f"{'cv2.imread(sys.argv[1], cv2.IMREAD_UNCHANGED)' if load else ''}\n"
-                "print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)")
+                "print([l.split()[1] for l in open('/proc/self/status') if l.startswith('VmHWM')][0])")
         done = subprocess.run([sys.executable, "-c", code, file], capture_output=True, text=True,
                               check=True)
         return int(done.stdout.strip())

@@ -1,12 +1,9 @@
 // The colour, tone, conversion, geometry and decode rows of bench_ops, each on a fresh copy
 // of the picture made while the clock is stopped (the decoders read the picture's files).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -72,16 +69,12 @@ void Load(benchmark::State& state, const std::string& file) {
 // nothing); -1 when it fails.
 long LoadPeakKiB(const std::string& file) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  char* const arguments[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--load-peak"),
-                             const_cast<char*>(file.c_str()), nullptr};
-  pid_t child = 0;
-  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environ) != 0) return -1;
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
-  }
-  return usage.ru_maxrss;
+  const std::string command = "'" + self + "' --load-peak '" + file + "'";
+  std::FILE* child = ::popen(command.c_str(), "r");
+  if (child == nullptr) return -1;
+  long kib = -1;
+  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+  return ::pclose(child) == 0 ? kib : -1;
 }
 
 // The peak memory that loading the JPEG adds to a process that loads nothing. Reported as
