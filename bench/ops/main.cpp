@@ -1,6 +1,8 @@
 // The benchmark main of bench_ops. When PICTA_BENCH_RAW names a path, the picture goes there
 // first as raw B,G,R,A bytes, with its JPEG and PNG beside it (path.jpg, path.png), so that
-// the peers work on the same pixels and files.
+// the peers work on the same pixels and files. Run as "bench_ops --load-peak FILE", it only
+// loads FILE (nothing when FILE is empty), prints its peak memory in KiB and exits, for the
+// peak-memory row.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <picta/image/bitmap.h>
 
 #include "ops/picture.h"
 
@@ -38,6 +42,20 @@ bool WritePeerInput(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) {
+    const std::string file = argv[2];
+    picta::ZoBitmap bitmap;
+    if (!file.empty() && !bitmap.Load(std::u16string(file.begin(), file.end()).c_str(), false)) {
+      return 1;
+    }
+    // The high-water mark of this process's own memory (ru_maxrss would count the parent's
+    // when the parent spawned it).
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmHWM:", 0) == 0) std::printf("%s\n", line.substr(6).c_str());
+    }
+    return 0;
+  }
   // Five repetitions reported as their median and spread unless the caller asks otherwise
   // (scripts/bench ops --peers runs one repetition per round between the peers' rounds).
   std::vector<char*> args(argv, argv + argc);

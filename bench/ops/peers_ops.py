@@ -85,8 +85,22 @@ def main():
             work()
             times.append((time.perf_counter() - start) * 1000.0)
         print(f"{name} OpenCV {statistics.median(times):.3f}", flush=True)
+    print(f"BM_JpegLoadPeak/MB OpenCV {jpeg_load_peak(args.raw + '.jpg'):.3f}", flush=True)
     if shutil.which("vips"):
         run_vips(args)
+
+
+def jpeg_load_peak(file):
+    """The peak memory, in MB, that cv2.imread of file adds to a fresh process."""
+    # The child's own high-water mark: ru_maxrss would count this process's memory too.
+    def peak(load):
+        code = ("import sys, cv2\n"
+                f"{'cv2.imread(sys.argv[1], cv2.IMREAD_UNCHANGED)' if load else ''}\n"
+                "print([l.split()[1] for l in open('/proc/self/status') if l.startswith('VmHWM')][0])")
+        done = subprocess.run([sys.executable, "-c", code, file], capture_output=True, text=True,
+                              check=True)
+        return int(done.stdout.strip())
+    return (peak(True) - peak(False)) * 1024 / 1e6
 
 
 # Each row: the vips command (in.v to out.v), the size of its result, and a baseline that reads

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +63,35 @@ void Load(benchmark::State& state, const std::string& file) {
     benchmark::DoNotOptimize(bitmap.Pixels);
   }
   Counters(state);
+}
+
+// The peak resident memory, in KiB, of this program run to load file alone (empty: to load
+// nothing); -1 when it fails.
+long LoadPeakKiB(const std::string& file) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = "'" + self + "' --load-peak '" + file + "'";
+  std::FILE* child = ::popen(command.c_str(), "r");
+  if (child == nullptr) return -1;
+  long kib = -1;
+  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+  return ::pclose(child) == 0 ? kib : -1;
+}
+
+// The peak memory that loading the JPEG adds to a process that loads nothing. Reported as
+// the row's time (1 ms per MB) so that the ratio table holds it beside the timed rows.
+void JpegLoadPeak(benchmark::State& state) {
+  const std::string& file = PictureJpeg();
+  for (auto _ : state) {
+    const long base = LoadPeakKiB("");
+    const long loaded = file.empty() ? -1 : LoadPeakKiB(file);
+    if (base < 0 || loaded < 0) {
+      state.SkipWithError("the loading process failed");
+      break;
+    }
+    const double megabytes = static_cast<double>(loaded - base) * 1024.0 / 1e6;
+    state.SetIterationTime(megabytes / 1000.0);
+    state.counters["peak_MB"] = megabytes;
+  }
 }
 
 struct Row {
@@ -128,6 +159,10 @@ const bool registered = [] {
         ->UseRealTime()
         ->MinWarmUpTime(0.2);
   }
+  benchmark::RegisterBenchmark("BM_JpegLoadPeak/MB", JpegLoadPeak)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(1);
   return true;
 }();
 
