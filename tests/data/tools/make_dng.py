@@ -3,6 +3,7 @@
 #   python3 make_dng.py OUT [--orientation N] [--date "YYYY:MM:DD HH:MM:SS"]
 #                           [--jpeg-preview FILE.jpg] [--rgb-preview]
 #                           [--default-scale H/V] [--monochrome | --four-colour] [--size WxH]
+#                           [--eight-bit] [--no-exif]
 # and, for malformed files: --declared-size WxH (the raw directory claims that size over the
 # same data), --raw-past-end and --preview-past-end (the strip offset points past the end).
 import argparse
@@ -72,7 +73,7 @@ class Writer:
         raise KeyError(tag)
 
 
-def mosaic(width, height, monochrome=False):
+def mosaic(width, height, monochrome=False, eight_bit=False):
     # RGGB: red on even rows and columns, blue on odd rows and columns; one grey gradient when
     # monochrome.
     values = []
@@ -86,6 +87,8 @@ def mosaic(width, height, monochrome=False):
             else:
                 v = 3800 - 3400 * x // (width - 1)
             values.append(v)
+    if eight_bit:
+        return bytes(v >> 4 for v in values)
     return struct.pack('<%dH' % len(values), *values)
 
 
@@ -112,21 +115,25 @@ def main():
     # A red, green, cyan and blue mosaic (four plane colours) instead of RGGB.
     p.add_argument('--four-colour', action='store_true')
     p.add_argument('--size', default='32x24')
+    # 8-bit samples (black 16, white 255) and no Exif directory: the smallest file LibRaw develops.
+    p.add_argument('--eight-bit', action='store_true')
+    p.add_argument('--no-exif', action='store_true')
     a = p.parse_args()
 
     w = Writer()
     stored_width, stored_height = map(int, a.size.split('x'))
-    raw = mosaic(stored_width, stored_height, a.monochrome)
+    raw = mosaic(stored_width, stored_height, a.monochrome, a.eight_bit)
+    bits, black, white = (8, 16, 255) if a.eight_bit else (16, 256, 4095)
     raw_at = w.block(raw)
     width, height = (map(int, a.declared_size.split('x')) if a.declared_size
                      else (stored_width, stored_height))
     if a.raw_past_end:
         raw_at = 0x7FFFFFF0
     raw_tags = [
-        (254, LONG, [0]), (256, LONG, [width]), (257, LONG, [height]), (258, SHORT, [16]),
+        (254, LONG, [0]), (256, LONG, [width]), (257, LONG, [height]), (258, SHORT, [bits]),
         (259, SHORT, [1]), (273, LONG, [raw_at]), (277, SHORT, [1]),
-        (278, LONG, [height]), (279, LONG, [width * height * 2]), (284, SHORT, [1]),
-        (50714, LONG, [256]), (50717, LONG, [4095]),
+        (278, LONG, [height]), (279, LONG, [width * height * bits // 8]), (284, SHORT, [1]),
+        (50714, LONG, [black]), (50717, LONG, [white]),
     ]
     if a.monochrome:
         raw_tags.append((262, SHORT, [34892]))
@@ -145,7 +152,7 @@ def main():
             (37385, SHORT, [1]), (37386, RATIONAL, [(50, 1)])]
     if a.date:
         exif.append((36867, ASCII, a.date))
-    exif_ifd = w.ifd(exif)
+    exif_ifd = None if a.no_exif else w.ifd(exif)
 
     # A camera with sRGB primaries (XYZ to linear sRGB) and a neutral white balance; the fourth
     # plane, cyan, sees green and blue alike.
@@ -157,9 +164,11 @@ def main():
         rows = rows[:3]
     main_tags = [
         (271, ASCII, 'Velmora'), (272, ASCII, 'Test Camera'), (274, SHORT, [a.orientation]),
-        (330, LONG, [raw_ifd]), (34665, LONG, [exif_ifd]), (50706, BYTE, [1, 4, 0, 0]),
+        (330, LONG, [raw_ifd]), (50706, BYTE, [1, 4, 0, 0]),
         (50707, BYTE, [1, 1, 0, 0]), (50708, ASCII, 'Velmora Test Camera'),
     ]
+    if exif_ifd is not None:
+        main_tags.append((34665, LONG, [exif_ifd]))
     # LibRaw 0.20 reads rows of its own that a one-row matrix leaves unset: no colour tags then.
     if not a.monochrome:
         main_tags += [(50721, SRATIONAL, [entry for row in rows for entry in row]),

@@ -9,11 +9,12 @@ namespace picta {
 namespace {
 
 // The most decoded bytes that one stored byte can give, per codec. PackBits repeats a byte
-// 128 times for 2 bytes; deflate gives at most 258 bytes for 2 bits; an LZW code of 9 to 12
-// bits stands for at most one byte more than the code before it, and the 3838 codes between
-// two clears give about 1364 bytes per byte; a JPEG block of 64 samples takes at least a bit.
+// 128 times for 2 bytes; deflate gives at most 258 bytes for 2 bits. In LZW each new entry is
+// at most one byte longer than the longest before it, so the 4861 codes that libtiff's table
+// takes between two clears give at most about 1628 bytes per byte. A Huffman-coded JPEG block
+// of 64 samples takes at least a bit.
 constexpr std::uint64_t kPackBitsRatio = 64;
-constexpr std::uint64_t kLzwRatio = 1400;
+constexpr std::uint64_t kLzwRatio = 1640;
 constexpr std::uint64_t kDeflateRatio = 1032;
 constexpr std::uint64_t kJpegRatio = 512;
 // A fax row takes at least one bit.
