@@ -1,9 +1,12 @@
-// Curve tables sampled from Catmull-Rom curves, and the equaliser curve drawn as a line.
+// Curve tables sampled from Catmull-Rom curves (the samples computed over slices), and the
+// equaliser curve drawn as a line.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include <picta/image/bitmap.h>
+#include <picta/image/operation_area.h>
 #include <picta/image/tone/catmull_rom_curve.h>
 #include <picta/image/tone/lookup_table.h>
 
@@ -12,6 +15,44 @@ namespace {
 
 // Samples per table entry.
 constexpr std::int64_t kSamplesPerEntry = 10;
+// Samples whose points are computed ahead of the grouping, over slices: 2 MB of points.
+constexpr std::int64_t kSampleBlock = std::int64_t{1} << 18;
+// Fewer samples than this are not worth a thread.
+constexpr std::int32_t kSamplesPerSlice = 16384;
+
+struct ZoCurveSampleArea : ZoOperationArea {
+  ZoCatmullRomCurve* Curve = nullptr;
+  numina::ZoVector2* Points = nullptr;
+  std::int64_t First = 0;
+  float Step = 0.0f;
+};
+
+// A prepared curve is only read, so the slices may evaluate it at once.
+void SampleRows(ZoCurveSampleArea& area) {
+  for (std::int32_t i = area.Y; i < area.Y + area.Height; ++i) {
+    area.Points[i] = area.Curve->Evaluate(static_cast<float>(area.First + i) * area.Step);
+  }
+}
+
+// Points[i] = the curve at sample first + i for i below count, over slices when their records
+// can be had, else on the calling thread; the same points either way.
+void SampleBlock(ZoCatmullRomCurve& curve, numina::ZoVector2* points, std::int64_t first,
+                 std::int32_t count, float step) {
+  auto areas = AllocateOperationAreas<ZoCurveSampleArea>(
+      NumOperationAreas(NumOperationThreads(), count / kSamplesPerSlice), nullptr, 0, 0, 1, count);
+  if (!areas) {
+    for (std::int32_t i = 0; i < count; ++i) {
+      points[i] = curve.Evaluate(static_cast<float>(first + i) * step);
+    }
+    return;
+  }
+  ZoCurveSampleArea& record = areas.First();
+  record.Curve = &curve;
+  record.Points = points;
+  record.First = first;
+  record.Step = step;
+  RunOperationAreas(areas, SampleRows);
+}
 
 float Limited(float value, float maxValue) {
   if (value < 0.0f) return 0.0f;
@@ -40,6 +81,10 @@ bool ZoBitmap::BuildCurveTable(const float* horizontal, const float* vertical,
   for (std::int32_t i = 0; i < count; ++i) curve.AddPoint(horizontal[i], vertical[i] * maxValue);
 
   const std::int64_t samples = std::int64_t{size} * kSamplesPerEntry;
+  const std::unique_ptr<numina::ZoVector2[]> points =
+      AllocateTable<numina::ZoVector2>(std::min(samples, kSampleBlock));
+  if (points == nullptr) return false;
+  curve.Prepare();
   const float step = 1.0f / static_cast<float>(samples);
   const auto entries = static_cast<float>(size);
   // Samples are grouped by the entry their input falls into; each group's mean fills its
@@ -48,7 +93,12 @@ bool ZoBitmap::BuildCurveTable(const float* horizontal, const float* vertical,
   float sum = 0.0f;
   std::int64_t pending = 0;
   for (std::int64_t j = 0; j < samples; ++j) {
-    const numina::ZoVector2 point = curve.Evaluate(static_cast<float>(j) * step);
+    const std::int64_t offset = j % kSampleBlock;
+    if (offset == 0) {
+      SampleBlock(curve, points.get(), j,
+                  static_cast<std::int32_t>(std::min(kSampleBlock, samples - j)), step);
+    }
+    const numina::ZoVector2 point = points[offset];
     const std::int32_t entry = TableIndex(entries * point.X, size);
     if (entry > next) {
       const float mean = pending > 0 ? sum / static_cast<float>(pending) : sum;
