@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <picta/image/filters/blur_area.h>
 
@@ -22,6 +23,7 @@ constexpr double kUnit = 0x1p-31;
 // Sums of the four channels in units of 2^-31: whole numbers, exact in doubles below 2^53.
 typedef double ZoSums __attribute__((vector_size(32)));
 typedef std::int32_t ZoBytes __attribute__((vector_size(16)));
+typedef std::uint8_t ZoPacked __attribute__((vector_size(4)));
 
 struct ZoByteTerms {
   std::array<float, 256> Value;      // the float the direct loop adds for a byte
@@ -40,6 +42,10 @@ const ZoByteTerms& Terms() {
   return terms;
 }
 
+// The slots of the ring: one more than the window's rows, so that a row can enter before the
+// one it replaces has left.
+std::int64_t Slots(const ZoBlurRows& rows) { return rows.Slots + 1; }
+
 struct ZoByteBlurScratch {
   ZoRGBA* Ring;
   std::int64_t* Keys;
@@ -47,23 +53,25 @@ struct ZoByteBlurScratch {
   // the window's rows, 0 for the columns outside the bitmap.
   ZoSums* Columns;
   ZoRGBA* Out;
+  const ZoRGBA** Window;  // the kept rows of the current window, top to bottom
 };
 
 struct ZoByteBlurSizes {
-  std::uint64_t Ring, Keys, Columns, Out;
+  std::uint64_t Ring, Keys, Columns, Out, Window;
 };
 
 std::optional<ZoByteBlurSizes> Sizes(const ZoBlurArea& a, const ZoBlurRows& rows) {
-  const auto ring = LineBytes(static_cast<std::uint64_t>(rows.Slots) *
+  const auto ring = LineBytes(static_cast<std::uint64_t>(Slots(rows)) *
                                   static_cast<std::uint64_t>(rows.Span),
                               sizeof(ZoRGBA));
-  const auto keys = LineBytes(static_cast<std::uint64_t>(rows.Slots), sizeof(std::int64_t));
+  const auto keys = LineBytes(static_cast<std::uint64_t>(Slots(rows)), sizeof(std::int64_t));
   const auto columns =
       LineBytes(4 * (static_cast<std::uint64_t>(a.Width) + 2 * static_cast<std::uint64_t>(a.Columns) + 1),
                 sizeof(double));
   const auto out = LineBytes(static_cast<std::uint64_t>(a.Width), sizeof(ZoRGBA));
-  if (!ring || !keys || !columns || !out) return std::nullopt;
-  return ZoByteBlurSizes{*ring, *keys, *columns, *out};
+  const auto window = LineBytes(static_cast<std::uint64_t>(Slots(rows)), sizeof(ZoRGBA*));
+  if (!ring || !keys || !columns || !out || !window) return std::nullopt;
+  return ZoByteBlurSizes{*ring, *keys, *columns, *out, *window};
 }
 
 constexpr float kFloatToByte = std::bit_cast<float>(0x437FFFF9u);
@@ -86,7 +94,7 @@ double Spread(std::int64_t n) {
 std::optional<std::uint64_t> ByteBlurScratch(const ZoBlurArea& a) {
   const auto sizes = Sizes(a, BlurRows(a));
   if (!sizes) return std::nullopt;
-  return sizes->Ring + sizes->Keys + sizes->Columns + sizes->Out;
+  return sizes->Ring + sizes->Keys + sizes->Columns + sizes->Out + sizes->Window;
 }
 
 void ByteBlurSlice(ZoBlurArea& a, void* block) {
@@ -97,36 +105,47 @@ void ByteBlurSlice(ZoBlurArea& a, void* block) {
   const ZoBlurRows rows = BlurRows(a);
   const ZoByteBlurSizes sizes = *Sizes(a, rows);
   auto* bytes = static_cast<std::uint8_t*>(block);
-  const ZoByteBlurScratch s{
-      reinterpret_cast<ZoRGBA*>(bytes), reinterpret_cast<std::int64_t*>(bytes + sizes.Ring),
-      reinterpret_cast<ZoSums*>(bytes + sizes.Ring + sizes.Keys),
-      reinterpret_cast<ZoRGBA*>(bytes + sizes.Ring + sizes.Keys + sizes.Columns)};
-  std::fill(s.Keys, s.Keys + rows.Slots, INT64_MIN);
+  const std::uint64_t keys = sizes.Ring;
+  const ZoByteBlurScratch s{reinterpret_cast<ZoRGBA*>(bytes),
+                            reinterpret_cast<std::int64_t*>(bytes + keys),
+                            reinterpret_cast<ZoSums*>(bytes + keys + sizes.Keys),
+                            reinterpret_cast<ZoRGBA*>(bytes + keys + sizes.Keys + sizes.Columns),
+                            reinterpret_cast<const ZoRGBA**>(bytes + keys + sizes.Keys +
+                                                             sizes.Columns + sizes.Out)};
+  const std::int64_t slots = Slots(rows);
+  std::fill(s.Keys, s.Keys + slots, INT64_MIN);
   std::fill(s.Columns, s.Columns + (std::int64_t{a.Width} + 2 * c + 1), ZoSums{});
   // Column sums of the kept columns, and of the column left of the first window.
   ZoSums* const kept = s.Columns + (rows.First - (a.X - c - 1));
   const ZoSums* const left = s.Columns;
-  const auto slotOf = [&](std::int64_t key) {
-    return s.Ring + Wrapped(key, rows.Slots) * rows.Span;
+  const auto slotOf = [&](std::int64_t key) -> const ZoRGBA* {
+    return s.Ring + Wrapped(key, slots) * rows.Span;
   };
   const auto fill = [&](std::int64_t key) {
-    const std::int64_t slot = Wrapped(key, rows.Slots);
+    const std::int64_t slot = Wrapped(key, slots);
     FillBlurSlot(a, rows, a.Wrap ? Wrapped(key, height) : key, s.Ring + slot * rows.Span,
                  [&](std::int32_t x, std::int32_t y, std::int32_t n, ZoRGBA* out) {
                    ReadRow(*a.Source, x, y, n, out);
                  });
     s.Keys[slot] = key;
   };
-  // Adds (sign 1) or removes (sign -1) a kept row from the column sums.
-  const auto count = [&](std::int64_t key, double sign) {
+  // Moves the column sums on by a row: adds one that enters, removes one that leaves.
+  const double* units = terms.Units.data();
+#define PICTA_UNITS(p) ZoSums{units[(p).Blue], units[(p).Green], units[(p).Red], units[(p).Alpha]}
+  const auto add = [&](std::int64_t key) {
     const ZoRGBA* row = slotOf(key);
-    const double* units = terms.Units.data();
-    for (std::int64_t i = 0; i < rows.Span; ++i) {
-      kept[i] += ZoSums{units[row[i].Blue], units[row[i].Green], units[row[i].Red],
-                        units[row[i].Alpha]} *
-                 sign;
-    }
+    for (std::int64_t i = 0; i < rows.Span; ++i) kept[i] += PICTA_UNITS(row[i]);
   };
+  const auto remove = [&](std::int64_t key) {
+    const ZoRGBA* row = slotOf(key);
+    for (std::int64_t i = 0; i < rows.Span; ++i) kept[i] -= PICTA_UNITS(row[i]);
+  };
+  const auto replace = [&](std::int64_t leaving, std::int64_t entering) {
+    const ZoRGBA* out = slotOf(leaving);
+    const ZoRGBA* in = slotOf(entering);
+    for (std::int64_t i = 0; i < rows.Span; ++i) kept[i] += PICTA_UNITS(in[i]) - PICTA_UNITS(out[i]);
+  };
+#undef PICTA_UNITS
   // The direct loop's float sums of pixel x, for the rare pixels the bound cannot settle. A
   // window that covers the whole bitmap is the same for every pixel, so the last one is kept.
   std::int64_t last[4] = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
@@ -140,8 +159,8 @@ void ByteBlurSlice(ZoBlurArea& a, void* block) {
       return;
     }
     std::fill(sums, sums + 4, 0.0f);
-    for (std::int64_t sy = window.Top; sy <= window.Bottom; ++sy) {
-      const ZoRGBA* row = slotOf(sy);
+    for (std::int64_t sy = 0; sy <= window.Bottom - window.Top; ++sy) {
+      const ZoRGBA* row = s.Window[sy];
       for (std::int64_t sx = left; sx <= right; ++sx) {
         const ZoRGBA& p = row[sx - rows.First];
         sums[0] += terms.Value[p.Blue];
@@ -156,20 +175,25 @@ void ByteBlurSlice(ZoBlurArea& a, void* block) {
   ZoBlurWindow window = BlurWindow(a, a.Y);
   for (std::int64_t key = window.Top; key <= window.Bottom; ++key) {
     fill(key);
-    count(key, 1);
+    add(key);
   }
   for (std::int64_t y = a.Y; y < a.Y + a.Height; ++y) {
     if (y > a.Y) {
       const ZoBlurWindow next = BlurWindow(a, y);
-      // The leaving row still sits in its slot, which the entering row may take.
-      if (next.Top > window.Top) count(window.Top, -1);
-      if (next.Bottom > window.Bottom) {
-        fill(next.Bottom);
-        count(next.Bottom, 1);
+      const bool leaves = next.Top > window.Top;
+      const bool enters = next.Bottom > window.Bottom;
+      if (enters) fill(next.Bottom);
+      if (leaves && enters) {
+        replace(window.Top, next.Bottom);
+      } else if (leaves) {
+        remove(window.Top);
+      } else if (enters) {
+        add(next.Bottom);
       }
       window = next;
     }
     const std::int64_t rowCount = window.Bottom - window.Top + 1;
+    for (std::int64_t i = 0; i < rowCount; ++i) s.Window[i] = slotOf(window.Top + i);
     ZoSums sum{};
     for (std::int64_t i = 1; i <= 2 * c + 1; ++i) sum += left[i];
     // Only the pixels near the left and right edges have other counts than their neighbours.
@@ -194,9 +218,12 @@ void ByteBlurSlice(ZoBlurArea& a, void* block) {
       high = high < 255.0 ? high : 255.0;
       const ZoBytes out = __builtin_convertvector(low, ZoBytes);
       const ZoBytes apart = out ^ __builtin_convertvector(high, ZoBytes);
-      if (spread >= 0.0 && (apart[0] | apart[1] | apart[2] | apart[3]) == 0) {
-        s.Out[x - a.X] = ZoRGBA(static_cast<std::uint8_t>(out[2]), static_cast<std::uint8_t>(out[1]),
-                                static_cast<std::uint8_t>(out[0]), static_cast<std::uint8_t>(out[3]));
+      std::uint64_t halves[2];
+      std::memcpy(halves, &apart, sizeof halves);
+      if (spread >= 0.0 && (halves[0] | halves[1]) == 0) {
+        // Lanes in the order of a ZoRGBA's bytes.
+        const ZoPacked packed = __builtin_convertvector(out, ZoPacked);
+        std::memcpy(static_cast<void*>(s.Out + (x - a.X)), &packed, sizeof packed);
       } else {
         float sums[4];
         direct(x, window, sums);
