@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """OpenCV doing the work of the filter benchmarks on the same pixels.
 
-Usage: peers_filters.py <raw file> [rounds]
+Usage: peers_filters.py <raw file> [--rounds N] [--threads T]
 The raw file holds 6000 x 4000 pixels of B, G, R, A bytes, as bench_ops writes it when
 PICTA_BENCH_RAW names a path. Prints one line per row: <benchmark name> <peer name> <median ms>,
 timed inside this process, each result made afresh.
 """
+import argparse
 import statistics
 import sys
 import time
@@ -38,16 +39,19 @@ def tent(smooth_ratio):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    pixels = np.fromfile(sys.argv[1], np.uint8)
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("raw")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--threads", type=int, default=THREADS)
+    args = parser.parse_args()
+    rounds = args.rounds
+    pixels = np.fromfile(args.raw, np.uint8)
     if pixels.size != WIDTH * HEIGHT * 4:
-        sys.exit(f"{sys.argv[1]}: expected {WIDTH * HEIGHT * 4} bytes, found {pixels.size}")
+        sys.exit(f"{args.raw}: expected {WIDTH * HEIGHT * 4} bytes, found {pixels.size}")
     bgra = pixels.reshape(HEIGHT, WIDTH, 4)
     # bilateralFilter takes one or three channels only.
     bgr = np.ascontiguousarray(bgra[:, :, :3])
-    cv2.setNumThreads(THREADS)
+    cv2.setNumThreads(args.threads)
     tent1, tent25 = tent(1.0), tent(2.5)
     rows = [
         ("BM_Blur/5", "opencv-blur", lambda: cv2.blur(bgra, (5, 5))),
