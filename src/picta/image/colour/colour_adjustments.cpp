@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <picta/core/checked_arithmetic.h>
+#include <picta/image/colour/brightness_contrast_pixels.h>
 #include <picta/image/float_pixels.h>
 #include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/tone/channel_tables.h>
@@ -98,6 +99,7 @@ struct ZoBrightnessContrastArea : ZoOperationArea {
   std::int32_t Radius = 1;
   // The brightness of every pixel of the area, row by row, with local contrast.
   float* Brightness = nullptr;
+  const brightness_contrast::ZoByteGamma* ByteGamma = nullptr;
 };
 
 void BrightnessRows(ZoBrightnessContrastArea& area) {
@@ -112,17 +114,12 @@ void BrightnessRows(ZoBrightnessContrastArea& area) {
     return;
   }
   TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
-                  [factor](ZoRGBAHDR& c) {
-                    ZoBitmap::ZoDEF d;
-                    c.ToDEF(d);
-                    if (!(numina::ZoVector3(d.D, d.E, d.F).SquaredLength() > numina::Epsilon)) {
-                      return;
-                    }
-                    d.D *= factor;
-                    d.E *= factor;
-                    d.F *= factor;
-                    c.FromDEF(d);
-                  });
+                       [factor](ZoRGBAHDR& c) {
+                         brightness_contrast::ScaleBrightness(
+                             brightness_contrast::Decoded(c.Red),
+                             brightness_contrast::Decoded(c.Green),
+                             brightness_contrast::Decoded(c.Blue), factor, c);
+                       });
 }
 
 std::int64_t BufferIndex(const ZoOperationArea& area, std::int32_t x, std::int32_t y) {
@@ -181,10 +178,41 @@ void LocalContrastRows(ZoBrightnessContrastArea& area) {
 }
 
 void GlobalContrastRows(ZoBrightnessContrastArea& area) {
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
-                  [contrast = area.Contrast, fast = area.Fast](ZoRGBAHDR& c) {
-                    c.SetBrightness((DefBrightness(c, fast) - 0.5f) * contrast + 0.5f);
-                  });
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
+                       [contrast = area.Contrast, fast = area.Fast](ZoRGBAHDR& c) {
+                         brightness_contrast::StretchBrightness(
+                             brightness_contrast::Decoded(c.Red),
+                             brightness_contrast::Decoded(c.Green),
+                             brightness_contrast::Decoded(c.Blue), contrast, fast, c);
+                       });
+}
+
+// Multiplied brightness, then global contrast, on standard 32-bit pixels in one pass: the
+// bytes between the steps are those the brightness pass would store, and the linear value of
+// every byte comes from a table.
+void BrightnessThenContrastBytes(ZoBrightnessContrastArea& area) {
+  const float* linear = area.ByteGamma->Linear;
+  const float factor = area.BrightnessFactor;
+  for (std::int32_t row = area.Y; row < area.Y + area.Height; ++row) {
+    std::uint8_t* p = area.Bitmap->PixelAddress(area.X, row);
+    for (std::int32_t i = 0; i < area.Width; ++i, p += 4) {
+      std::uint8_t blue = p[0];
+      std::uint8_t green = p[1];
+      std::uint8_t red = p[2];
+      ZoRGBAHDR c;
+      if (brightness_contrast::ScaleBrightness(linear[red], linear[green], linear[blue], factor,
+                                               c)) {
+        blue = ZoRGBA::ToUInt8(c.Blue);
+        green = ZoRGBA::ToUInt8(c.Green);
+        red = ZoRGBA::ToUInt8(c.Red);
+      }
+      brightness_contrast::StretchBrightness(linear[red], linear[green], linear[blue],
+                                             area.Contrast, area.Fast, c);
+      p[0] = ZoRGBA::ToUInt8(c.Blue);
+      p[1] = ZoRGBA::ToUInt8(c.Green);
+      p[2] = ZoRGBA::ToUInt8(c.Red);
+    }
+  }
 }
 
 // The local contrast window reaches radius pixels each way: contrastArea times a 64th of the
@@ -338,6 +366,14 @@ bool ZoBitmap::BrightnessContrast(float brightnessRatio, bool additiveBrightness
     first.Contrast = static_cast<float>(std::pow(2.0, double{0.75f * contrastRatio}));
   }
 
+  brightness_contrast::EnsureGammaTables();
+  if (brightness && contrast && !additiveBrightness && !localContrast &&
+      IsStandardRgba(*this)) {
+    static const brightness_contrast::ZoByteGamma byteGamma;
+    first.ByteGamma = &byteGamma;
+    RunOperationAreas(areas, BrightnessThenContrastBytes);
+    return true;
+  }
   if (brightness) RunOperationAreas(areas, BrightnessRows);
   if (!contrast) return true;
   if (localContrast) {
