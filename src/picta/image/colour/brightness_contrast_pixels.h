@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -92,19 +93,28 @@ inline void StretchBrightness(float red, float green, float blue, float contrast
   sum += Extended{d.E} * d.E;
   sum += Extended{d.F} * d.F;
   const float s = static_cast<float>(sum);
-  const float brightness = fast ? ZoBitmap::ZoDEF(d.D, d.E, d.F).FastBrightness()
-                                : static_cast<float>(std::sqrt(Extended{s}));
+  const Extended root = std::sqrt(Extended{s});
+  const float brightness =
+      fast ? ZoBitmap::ZoDEF(d.D, d.E, d.F).FastBrightness() : static_cast<float>(root);
   float target = (brightness - 0.5f) * contrast + 0.5f;
   if (target < 0.0f) target = 0.0f;
   if (!(s > numina::Epsilon)) {
     d.D = target;
   } else {
-    const float k = static_cast<float>(target / std::sqrt(Extended{s}));
+    const float k = static_cast<float>(target / root);
     d.D *= k;
     d.E *= k;
     d.F *= k;
   }
   StoreDef(d, c);
+}
+
+// ZoRGBA::ToUInt8 in line.
+inline std::uint8_t ByteOf(float value) {
+  const float p = value * std::bit_cast<float>(0x437FFFF9u);
+  if (!(p > 0.0f)) return 0;
+  if (p >= 255.0f) return 255;
+  return static_cast<std::uint8_t>(p);
 }
 
 // Linear channels of every byte value, as ZoRGBAHDR(ZoRGBA) and GammaDecode give them.

@@ -202,15 +202,15 @@ void BrightnessThenContrastBytes(ZoBrightnessContrastArea& area) {
       ZoRGBAHDR c;
       if (brightness_contrast::ScaleBrightness(linear[red], linear[green], linear[blue], factor,
                                                c)) {
-        blue = ZoRGBA::ToUInt8(c.Blue);
-        green = ZoRGBA::ToUInt8(c.Green);
-        red = ZoRGBA::ToUInt8(c.Red);
+        blue = brightness_contrast::ByteOf(c.Blue);
+        green = brightness_contrast::ByteOf(c.Green);
+        red = brightness_contrast::ByteOf(c.Red);
       }
       brightness_contrast::StretchBrightness(linear[red], linear[green], linear[blue],
                                              area.Contrast, area.Fast, c);
-      p[0] = ZoRGBA::ToUInt8(c.Blue);
-      p[1] = ZoRGBA::ToUInt8(c.Green);
-      p[2] = ZoRGBA::ToUInt8(c.Red);
+      p[0] = brightness_contrast::ByteOf(c.Blue);
+      p[1] = brightness_contrast::ByteOf(c.Green);
+      p[2] = brightness_contrast::ByteOf(c.Red);
     }
   }
 }
