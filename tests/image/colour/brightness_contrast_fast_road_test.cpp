@@ -7,6 +7,7 @@
 #include <random>
 
 #include <picta/image/bitmap.h>
+#include <picta/image/tone/lookup_table.h>
 #include <picta/maths/constants.h>
 #include <picta/maths/vector.h>
 #include "support/random_area.h"
@@ -77,14 +78,18 @@ TEST(BrightnessContrastFastRoadTest, GivesThePerPixelStepsInEveryLayout) {
                           [&](const ZoBitmap& source, const test::RandomArea& area,
                               std::mt19937& random, int) {
     ZoBitmap picture(source);
+    const auto somewhere = [&](const ZoRGBAHDR& c) {
+      const auto px = static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(picture.Width));
+      const auto py = static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(picture.Height));
+      picture.PixelHDR(px, py, c);
+    };
+    // Colours too dark for their DEF value to be scaled.
+    for (const float v : {0.0f, 1.0f / 255.0f, 4.0f / 255.0f}) {
+      somewhere(ZoRGBAHDR(v, 0.0f, v, 1.0f));
+    }
     // HDR values from 2 up and below 0 leave the gamma tables' range.
     if (picture.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR) {
-      const float odd[] = {2.5f, -0.25f, 7.0f, 0.0f, 1.999f};
-      for (const float v : odd) {
-        const auto px = static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(picture.Width));
-        const auto py = static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(picture.Height));
-        picture.PixelHDR(px, py, ZoRGBAHDR(v, 0.5f * v, 0.3f, 1.0f));
-      }
+      for (const float v : {2.5f, -0.25f, 7.0f, 1.999f}) somewhere(ZoRGBAHDR(v, 0.5f * v, 0.3f, 1.0f));
     }
     const auto [x, y, w, h] = area;
     for (const Adjustment& a : adjustments) {
@@ -95,6 +100,39 @@ TEST(BrightnessContrastFastRoadTest, GivesThePerPixelStepsInEveryLayout) {
       EXPECT_TRUE(SamePixels(fast, Reference(picture, a, x, y, w, h)));
     }
   });
+}
+
+// Repeated colours are looked up again, and some share a memo entry; without memory for the
+// memo every pixel is worked out on its own. Both must give every pixel's own result.
+TEST(BrightnessContrastFastRoadTest, RepeatedColoursGiveTheirOwnResults) {
+  const Adjustment a{"x1.23 then contrast", 0.2f, false, 0.5f, 1.0f};
+  ZoBitmap picture;
+  ASSERT_TRUE(picture.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 300, 40));
+  std::mt19937 random(3);
+  std::uint32_t colours[40];
+  for (std::uint32_t& c : colours) c = static_cast<std::uint32_t>(random());
+  // Many colours differ from another in one byte only.
+  for (std::int32_t y = 0; y < picture.Height; ++y) {
+    for (std::int32_t x = 0; x < picture.Width; ++x) {
+      const std::uint32_t c = colours[random() % 40] ^ (random() % 4 == 0 ? 1u << (random() % 24) : 0u);
+      picture.Pixel(x, y, ZoBitmap::ZoRGBA(static_cast<std::uint8_t>(c >> 16),
+                                          static_cast<std::uint8_t>(c >> 8),
+                                          static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 24)));
+    }
+  }
+  const ZoBitmap expected = Reference(picture, a, 0, 0, -1, -1);
+  const std::uint32_t limit = ZoBitmap::MaxThreads(true);
+  ZoBitmap::MaxThreads(1, true);
+  for (const bool memo : {true, false}) {
+    SCOPED_TRACE(memo ? "with the memo" : "without it");
+    if (!memo) FailTableAllocations(0, 1);
+    ZoBitmap fast(picture);
+    EXPECT_TRUE(fast.BrightnessContrast(a.brightness, a.additive, a.contrast, false, 1.0f,
+                                        a.quality));
+    FailTableAllocations(0, 0);
+    EXPECT_TRUE(SamePixels(fast, expected));
+  }
+  ZoBitmap::MaxThreads(limit, true);
 }
 
 }  // namespace

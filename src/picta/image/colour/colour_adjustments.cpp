@@ -1,6 +1,7 @@
 // Colour adjustments inside an area: invert, red-green-blue balance, grey scale, sepia,
 // brightness and contrast, and gamma.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -187,30 +188,52 @@ void GlobalContrastRows(ZoBrightnessContrastArea& area) {
                        });
 }
 
-// Multiplied brightness, then global contrast, on standard 32-bit pixels in one pass: the
-// bytes between the steps are those the brightness pass would store, and the linear value of
-// every byte comes from a table.
-void BrightnessThenContrastBytes(ZoBrightnessContrastArea& area) {
+// Multiplied brightness, then global contrast, of one pixel's blue, green and red bytes: the
+// bytes between the steps are those the brightness pass would store.
+std::array<std::uint8_t, 3> BrightnessThenContrast(const ZoBrightnessContrastArea& area,
+                                                   std::uint8_t blue, std::uint8_t green,
+                                                   std::uint8_t red) {
   const float* linear = area.ByteGamma->Linear;
-  const float factor = area.BrightnessFactor;
+  ZoRGBAHDR c;
+  if (brightness_contrast::ScaleBrightness(linear[red], linear[green], linear[blue],
+                                           area.BrightnessFactor, c)) {
+    blue = brightness_contrast::ByteOf(c.Blue);
+    green = brightness_contrast::ByteOf(c.Green);
+    red = brightness_contrast::ByteOf(c.Red);
+  }
+  brightness_contrast::StretchBrightness(linear[red], linear[green], linear[blue], area.Contrast,
+                                         area.Fast, c);
+  return {brightness_contrast::ByteOf(c.Blue), brightness_contrast::ByteOf(c.Green),
+          brightness_contrast::ByteOf(c.Red)};
+}
+
+// Standard 32-bit pixels in one pass. A result depends on the three colour bytes alone, and
+// pictures repeat colours, so each slice keeps results in a hashed memo when it can have one.
+void BrightnessThenContrastBytes(ZoBrightnessContrastArea& area) {
+  constexpr int kMemoBits = 14;
+  // Key 0 is free: a stored key carries bit 24.
+  struct Entry {
+    std::uint32_t Key;
+    std::uint8_t Bytes[3];
+  };
+  const std::unique_ptr<Entry[]> memo = AllocateTable<Entry>(std::int64_t{1} << kMemoBits);
   for (std::int32_t row = area.Y; row < area.Y + area.Height; ++row) {
     std::uint8_t* p = area.Bitmap->PixelAddress(area.X, row);
     for (std::int32_t i = 0; i < area.Width; ++i, p += 4) {
-      std::uint8_t blue = p[0];
-      std::uint8_t green = p[1];
-      std::uint8_t red = p[2];
-      ZoRGBAHDR c;
-      if (brightness_contrast::ScaleBrightness(linear[red], linear[green], linear[blue], factor,
-                                               c)) {
-        blue = brightness_contrast::ByteOf(c.Blue);
-        green = brightness_contrast::ByteOf(c.Green);
-        red = brightness_contrast::ByteOf(c.Red);
+      if (memo == nullptr) {
+        const std::array<std::uint8_t, 3> bytes = BrightnessThenContrast(area, p[0], p[1], p[2]);
+        std::copy(bytes.begin(), bytes.end(), p);
+        continue;
       }
-      brightness_contrast::StretchBrightness(linear[red], linear[green], linear[blue],
-                                             area.Contrast, area.Fast, c);
-      p[0] = brightness_contrast::ByteOf(c.Blue);
-      p[1] = brightness_contrast::ByteOf(c.Green);
-      p[2] = brightness_contrast::ByteOf(c.Red);
+      const std::uint32_t key = 0x1000000u | p[0] | (std::uint32_t{p[1]} << 8) |
+                                (std::uint32_t{p[2]} << 16);
+      Entry& entry = memo[(key * 0x9E3779B1u) >> (32 - kMemoBits)];
+      if (entry.Key != key) {
+        const std::array<std::uint8_t, 3> bytes = BrightnessThenContrast(area, p[0], p[1], p[2]);
+        entry.Key = key;
+        std::copy(bytes.begin(), bytes.end(), entry.Bytes);
+      }
+      std::copy(entry.Bytes, entry.Bytes + 3, p);
     }
   }
 }
