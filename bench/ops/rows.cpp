@@ -55,7 +55,9 @@ const ZoBitmap& NoisePicture() {
     std::uint64_t state = 0xD1B54A32D192ED03ull;
     for (std::int64_t i = 0; i < std::int64_t{kWidth} * kHeight; ++i) {
       state = state * 6364136223846793005ull + 1442695040888963407ull;
-      for (int c = 0; c < 3; ++c) bitmap.Pixels[i * 4 + c] = static_cast<std::uint8_t>(state >> (40 + 8 * c));
+      for (int c = 0; c < 3; ++c) {
+        bitmap.Pixels[i * 4 + c] = static_cast<std::uint8_t>(state >> (40 + 8 * c));
+      }
     }
     return bitmap;
   }();

@@ -79,9 +79,11 @@ TEST(BrightnessContrastFastRoadTest, GivesThePerPixelStepsInEveryLayout) {
                               std::mt19937& random, int) {
     ZoBitmap picture(source);
     const auto somewhere = [&](const ZoRGBAHDR& c) {
-      const auto px = static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(picture.Width));
-      const auto py = static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(picture.Height));
-      picture.PixelHDR(px, py, c);
+      const auto draw = [&](std::int32_t size) {
+        return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(size));
+      };
+      const std::int32_t px = draw(picture.Width);
+      picture.PixelHDR(px, draw(picture.Height), c);
     };
     // Colours too dark for their DEF value to be scaled.
     for (const float v : {0.0f, 1.0f / 255.0f, 4.0f / 255.0f}) {
@@ -89,7 +91,9 @@ TEST(BrightnessContrastFastRoadTest, GivesThePerPixelStepsInEveryLayout) {
     }
     // HDR values from 2 up and below 0 leave the gamma tables' range.
     if (picture.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR) {
-      for (const float v : {2.5f, -0.25f, 7.0f, 1.999f}) somewhere(ZoRGBAHDR(v, 0.5f * v, 0.3f, 1.0f));
+      for (const float v : {2.5f, -0.25f, 7.0f, 1.999f}) {
+        somewhere(ZoRGBAHDR(v, 0.5f * v, 0.3f, 1.0f));
+      }
     }
     const auto [x, y, w, h] = area;
     for (const Adjustment& a : adjustments) {
@@ -114,10 +118,10 @@ TEST(BrightnessContrastFastRoadTest, RepeatedColoursGiveTheirOwnResults) {
   // Many colours differ from another in one byte only.
   for (std::int32_t y = 0; y < picture.Height; ++y) {
     for (std::int32_t x = 0; x < picture.Width; ++x) {
-      const std::uint32_t c = colours[random() % 40] ^ (random() % 4 == 0 ? 1u << (random() % 24) : 0u);
-      picture.Pixel(x, y, ZoBitmap::ZoRGBA(static_cast<std::uint8_t>(c >> 16),
-                                          static_cast<std::uint8_t>(c >> 8),
-                                          static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 24)));
+      std::uint32_t c = colours[random() % 40];
+      if (random() % 4 == 0) c ^= 1u << (random() % 24);
+      const auto byte = [c](int shift) { return static_cast<std::uint8_t>(c >> shift); };
+      picture.Pixel(x, y, ZoBitmap::ZoRGBA(byte(16), byte(8), byte(0), byte(24)));
     }
   }
   const ZoBitmap expected = Reference(picture, a, 0, 0, -1, -1);
