@@ -47,6 +47,23 @@ const ZoBitmap& Picture24() {
   return picture;
 }
 
+// Every pixel an independent random colour: hardly a colour repeats, so results kept by
+// colour are of no help.
+const ZoBitmap& NoisePicture() {
+  static const ZoBitmap picture = [] {
+    ZoBitmap bitmap = Picture();
+    std::uint64_t state = 0xD1B54A32D192ED03ull;
+    for (std::int64_t i = 0; i < std::int64_t{kWidth} * kHeight; ++i) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      for (int c = 0; c < 3; ++c) {
+        bitmap.Pixels[i * 4 + c] = static_cast<std::uint8_t>(state >> (40 + 8 * c));
+      }
+    }
+    return bitmap;
+  }();
+  return picture;
+}
+
 // An S curve through five points.
 constexpr float kCurveX[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
 constexpr float kCurveY[] = {0.0f, 0.18f, 0.5f, 0.82f, 1.0f};
@@ -108,6 +125,9 @@ std::vector<Row> Rows() {
       // Brightness x2^(1.5 x 0.2) = x1.23, then contrast around mid grey.
       {"BM_BrightnessContrast/x1.23",
        inPlace([](ZoBitmap& b) { return b.BrightnessContrast(0.2f, false, 0.5f, false, 1, 1); })},
+      {"BM_BrightnessContrast/x1.23_noise",
+       inPlace([](ZoBitmap& b) { return b.BrightnessContrast(0.2f, false, 0.5f, false, 1, 1); },
+               NoisePicture)},
       // 0.1 half turns are 18 degrees.
       {"BM_HueSaturation/18_x1.3",
        inPlace([](ZoBitmap& b) { return b.HueSaturation(0.1f, 0.3f); })},

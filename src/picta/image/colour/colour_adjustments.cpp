@@ -1,12 +1,14 @@
 // Colour adjustments inside an area: invert, red-green-blue balance, grey scale, sepia,
 // brightness and contrast, and gamma.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
 
 #include <picta/core/checked_arithmetic.h>
+#include <picta/image/colour/brightness_contrast_pixels.h>
 #include <picta/image/float_pixels.h>
 #include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/tone/channel_tables.h>
@@ -98,6 +100,7 @@ struct ZoBrightnessContrastArea : ZoOperationArea {
   std::int32_t Radius = 1;
   // The brightness of every pixel of the area, row by row, with local contrast.
   float* Brightness = nullptr;
+  const brightness_contrast::ZoByteGamma* ByteGamma = nullptr;
 };
 
 void BrightnessRows(ZoBrightnessContrastArea& area) {
@@ -112,17 +115,12 @@ void BrightnessRows(ZoBrightnessContrastArea& area) {
     return;
   }
   TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
-                  [factor](ZoRGBAHDR& c) {
-                    ZoBitmap::ZoDEF d;
-                    c.ToDEF(d);
-                    if (!(numina::ZoVector3(d.D, d.E, d.F).SquaredLength() > numina::Epsilon)) {
-                      return;
-                    }
-                    d.D *= factor;
-                    d.E *= factor;
-                    d.F *= factor;
-                    c.FromDEF(d);
-                  });
+                       [factor](ZoRGBAHDR& c) {
+                         brightness_contrast::ScaleBrightness(
+                             brightness_contrast::Decoded(c.Red),
+                             brightness_contrast::Decoded(c.Green),
+                             brightness_contrast::Decoded(c.Blue), factor, c);
+                       });
 }
 
 std::int64_t BufferIndex(const ZoOperationArea& area, std::int32_t x, std::int32_t y) {
@@ -181,10 +179,63 @@ void LocalContrastRows(ZoBrightnessContrastArea& area) {
 }
 
 void GlobalContrastRows(ZoBrightnessContrastArea& area) {
-  TransformPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
-                  [contrast = area.Contrast, fast = area.Fast](ZoRGBAHDR& c) {
-                    c.SetBrightness((DefBrightness(c, fast) - 0.5f) * contrast + 0.5f);
-                  });
+  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height,
+                       [contrast = area.Contrast, fast = area.Fast](ZoRGBAHDR& c) {
+                         brightness_contrast::StretchBrightness(
+                             brightness_contrast::Decoded(c.Red),
+                             brightness_contrast::Decoded(c.Green),
+                             brightness_contrast::Decoded(c.Blue), contrast, fast, c);
+                       });
+}
+
+// Multiplied brightness, then global contrast, of one pixel's blue, green and red bytes: the
+// bytes between the steps are those the brightness pass would store.
+std::array<std::uint8_t, 3> BrightnessThenContrast(const ZoBrightnessContrastArea& area,
+                                                   std::uint8_t blue, std::uint8_t green,
+                                                   std::uint8_t red) {
+  const float* linear = area.ByteGamma->Linear;
+  ZoRGBAHDR c;
+  if (brightness_contrast::ScaleBrightness(linear[red], linear[green], linear[blue],
+                                           area.BrightnessFactor, c)) {
+    blue = brightness_contrast::ByteOf(c.Blue);
+    green = brightness_contrast::ByteOf(c.Green);
+    red = brightness_contrast::ByteOf(c.Red);
+  }
+  brightness_contrast::StretchBrightness(linear[red], linear[green], linear[blue], area.Contrast,
+                                         area.Fast, c);
+  return {brightness_contrast::ByteOf(c.Blue), brightness_contrast::ByteOf(c.Green),
+          brightness_contrast::ByteOf(c.Red)};
+}
+
+// Standard 32-bit pixels in one pass. A result depends on the three colour bytes alone, and
+// pictures repeat colours, so each slice keeps results in a hashed memo when it can have one.
+void BrightnessThenContrastBytes(ZoBrightnessContrastArea& area) {
+  constexpr int kMemoBits = 14;
+  // Key 0 is free: a stored key carries bit 24.
+  struct Entry {
+    std::uint32_t Key;
+    std::uint8_t Bytes[3];
+  };
+  const std::unique_ptr<Entry[]> memo = AllocateTable<Entry>(std::int64_t{1} << kMemoBits);
+  for (std::int32_t row = area.Y; row < area.Y + area.Height; ++row) {
+    std::uint8_t* p = area.Bitmap->PixelAddress(area.X, row);
+    for (std::int32_t i = 0; i < area.Width; ++i, p += 4) {
+      if (memo == nullptr) {
+        const std::array<std::uint8_t, 3> bytes = BrightnessThenContrast(area, p[0], p[1], p[2]);
+        std::copy(bytes.begin(), bytes.end(), p);
+        continue;
+      }
+      const std::uint32_t key = 0x1000000u | p[0] | (std::uint32_t{p[1]} << 8) |
+                                (std::uint32_t{p[2]} << 16);
+      Entry& entry = memo[(key * 0x9E3779B1u) >> (32 - kMemoBits)];
+      if (entry.Key != key) {
+        const std::array<std::uint8_t, 3> bytes = BrightnessThenContrast(area, p[0], p[1], p[2]);
+        entry.Key = key;
+        std::copy(bytes.begin(), bytes.end(), entry.Bytes);
+      }
+      std::copy(entry.Bytes, entry.Bytes + 3, p);
+    }
+  }
 }
 
 // The local contrast window reaches radius pixels each way: contrastArea times a 64th of the
@@ -338,6 +389,14 @@ bool ZoBitmap::BrightnessContrast(float brightnessRatio, bool additiveBrightness
     first.Contrast = static_cast<float>(std::pow(2.0, double{0.75f * contrastRatio}));
   }
 
+  brightness_contrast::EnsureGammaTables();
+  if (brightness && contrast && !additiveBrightness && !localContrast &&
+      IsStandardRgba(*this)) {
+    static const brightness_contrast::ZoByteGamma byteGamma;
+    first.ByteGamma = &byteGamma;
+    RunOperationAreas(areas, BrightnessThenContrastBytes);
+    return true;
+  }
   if (brightness) RunOperationAreas(areas, BrightnessRows);
   if (!contrast) return true;
   if (localContrast) {
