@@ -143,12 +143,13 @@ TEST(LoadEXRFixtures, LuminanceAndChromaComeBackAsColour) {
 
 // Hostile files: a few kilobytes that declare 8000 x 8000 or 23170 x 23170 pixels, a chunk
 // table cut short, a chunk past the end, uncompressed lines of one byte, tiles larger than the
-// picture, and an attribute of no type declaring 1.8 GB (found by fuzzing). None may take
-// memory in proportion to what it declares, even for a moment.
+// picture, and (found by fuzzing) an attribute of no type declaring 1.8 GB and tiles whose
+// buffers would take 467 MB. None may take memory in proportion to what it declares, even for a
+// moment.
 TEST(LoadEXRFixtures, FilesThatCannotHoldTheirPixelsFailWithoutTakingMemory) {
   for (const char* name : {"huge_window_zip.exr", "huge_window_piz.exr", "chunk_table_cut.exr",
                            "chunk_past_end.exr", "short_lines_none.exr", "huge_tiles.exr",
-                           "untyped_attribute_huge.exr"}) {
+                           "untyped_attribute_huge.exr", "tile_larger_than_file.exr"}) {
     // A good file first, so that the library's worker threads and their stacks exist before
     // the peak is taken.
     ZoBitmap good;

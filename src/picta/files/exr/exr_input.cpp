@@ -114,6 +114,8 @@ std::uint64_t BestRatio(exr_compression_t compression) {
 // unpacked data, for a file whose channels are subsampled or absent.
 constexpr std::uint64_t kBlockBytesPerPixel = 8;
 constexpr std::uint64_t kBlockAllowance = 16u << 20;
+// What a whole chunk may take beyond the unpacked data of the part.
+constexpr std::uint64_t kChunkAllowance = 1u << 20;
 
 struct Totals {
   std::uint64_t packed = 0;
@@ -132,12 +134,15 @@ bool AddChunk(exr_result_t result, const exr_chunk_info_t& chunk, std::uint64_t 
   return true;
 }
 
+// The chunks of one scanline part; chunkPixels is what one whole chunk holds.
 bool AddScanlineChunks(exr_const_context_t context, const exr_attr_box2i_t& window,
-                       std::uint64_t size, Totals& totals) {
+                       std::uint64_t size, Totals& totals, std::uint64_t& chunkPixels) {
   int32_t lines = 0;
   if (exr_get_scanlines_per_chunk(context, 0, &lines) != EXR_ERR_SUCCESS || lines <= 0) {
     return false;
   }
+  chunkPixels = static_cast<std::uint64_t>(std::int64_t{window.max.x} - window.min.x + 1) *
+                static_cast<std::uint64_t>(lines);
   for (std::int64_t y = window.min.y; y <= window.max.y; y += lines) {
     exr_chunk_info_t chunk{};
     const exr_result_t r =
@@ -147,13 +152,25 @@ bool AddScanlineChunks(exr_const_context_t context, const exr_attr_box2i_t& wind
   return true;
 }
 
-bool AddTileChunks(exr_const_context_t context, std::uint64_t size, Totals& totals) {
+// The tiles of level 0, which is all the reader reads; chunkPixels is what one whole tile holds.
+bool AddTileChunks(exr_const_context_t context, std::uint64_t size, Totals& totals,
+                   std::uint64_t& chunkPixels) {
   int32_t tileWidth = 0, tileHeight = 0, width = 0, height = 0;
   if (exr_get_tile_sizes(context, 0, 0, 0, &tileWidth, &tileHeight) != EXR_ERR_SUCCESS ||
       exr_get_level_sizes(context, 0, 0, 0, &width, &height) != EXR_ERR_SUCCESS ||
       tileWidth <= 0 || tileHeight <= 0 || width <= 0 || height <= 0) {
     return false;
   }
+  // The declared tile, which the library's buffers take whole; the sizes above are clipped to
+  // the level.
+  std::uint32_t declaredWidth = 0, declaredHeight = 0;
+  exr_tile_level_mode_t levels{};
+  exr_tile_round_mode_t rounding{};
+  if (exr_get_tile_descriptor(context, 0, &declaredWidth, &declaredHeight, &levels, &rounding) !=
+      EXR_ERR_SUCCESS) {
+    return false;
+  }
+  chunkPixels = std::uint64_t{declaredWidth} * declaredHeight;
   const std::int64_t across = (std::int64_t{width} + tileWidth - 1) / tileWidth;
   const std::int64_t down = (std::int64_t{height} + tileHeight - 1) / tileHeight;
   for (std::int64_t ty = 0; ty < down; ++ty) {
@@ -193,14 +210,25 @@ bool Fits(exr_const_context_t context, std::uint64_t size) {
   const std::int64_t height = std::int64_t{window.max.y} - window.min.y + 1;
   if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return false;
   Totals totals;
-  const bool chunksInFile = storage == EXR_STORAGE_SCANLINE
-                                ? AddScanlineChunks(context, window, size, totals)
-                                : storage == EXR_STORAGE_TILED && AddTileChunks(context, size, totals);
-  if (!chunksInFile) return false;
+  std::uint64_t chunkPixels = 0;
+  const bool chunksInFile =
+      storage == EXR_STORAGE_SCANLINE
+          ? AddScanlineChunks(context, window, size, totals, chunkPixels)
+          : storage == EXR_STORAGE_TILED && AddTileChunks(context, size, totals, chunkPixels);
+  const exr_attr_chlist_t* channels = nullptr;
+  if (!chunksInFile || exr_get_channels(context, 0, &channels) != EXR_ERR_SUCCESS) return false;
+  std::uint64_t pixelBytes = 1;  // not 0 for a part without channels
+  for (int c = 0; c < channels->num_channels; ++c) {
+    pixelBytes += channels->entries[c].pixel_type == EXR_PIXEL_HALF ? 2 : 4;
+  }
+  // The library keeps buffers of whole chunks, one per thread or two, even where the picture
+  // fills only a corner of its single tile or chunk.
+  const std::uint64_t buffer = totals.unpacked + kChunkAllowance;
   // The block may take four times the unpacked data, as for a file of one half channel.
   const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
   return totals.unpacked / BestRatio(compression) <= totals.packed &&
-         pixels <= (4 * totals.unpacked + kBlockAllowance) / kBlockBytesPerPixel;
+         pixels <= (4 * totals.unpacked + kBlockAllowance) / kBlockBytesPerPixel &&
+         chunkPixels <= buffer / pixelBytes;
 }
 
 }  // namespace
