@@ -3,13 +3,9 @@
 #include <Iex.h>
 #include <openexr.h>
 
-#include <array>
 #include <cstdint>
-#include <cstring>
-#include <optional>
-#include <span>
 
-#include <picta/platform/byte_reader.h>
+#include <picta/files/exr/exr_headers.h>
 #include <picta/platform/os/file_descriptor.h>
 
 namespace picta {
@@ -32,57 +28,6 @@ int64_t SizeOf(exr_const_context_t, void* userData) {
 }
 
 void Silent(exr_const_context_t, exr_result_t, const char*) {}
-
-constexpr std::uint32_t kMultiPartFlag = 0x1000;
-constexpr std::size_t kMostNameBytes = 256;  // 255 characters and the terminating zero
-
-// The length of the zero-terminated text that starts the bytes; empty when no zero ends it
-// within a name's length.
-std::optional<std::size_t> NameLength(std::span<const std::uint8_t> bytes) {
-  const void* end = std::memchr(bytes.data(), 0, std::min(bytes.size(), kMostNameBytes));
-  if (end == nullptr) return std::nullopt;
-  return static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - bytes.data());
-}
-
-// The C++ reader takes every attribute's declared size before it reads the value, an unknown
-// type's as one allocation: each value must lie inside the file. Walks the headers the way that
-// reader does: attributes up to an empty name, and for a file of parts, headers up to an empty
-// one.
-bool HeadersFitFile(int descriptor, std::uint64_t size) {
-  // Room for an attribute's name, its type's name and its size.
-  std::array<std::uint8_t, 2 * kMostNameBytes + 4> window;
-  const auto load = [&](std::uint64_t at) {
-    const os::Transfer t = os::ReadDescriptorAt(descriptor, window.data(), window.size(), at);
-    return std::span<const std::uint8_t>(window.data(), t.Failed ? 0 : t.Bytes);
-  };
-  ByteReader start(load(0));
-  start.Skip(4);
-  const bool parts = (start.U32() & kMultiPartFlag) != 0;
-  if (!start.Ok()) return false;
-  std::uint64_t at = 8;
-  bool headerEmpty = true;
-  for (;;) {
-    const std::span<const std::uint8_t> bytes = load(at);
-    const std::optional<std::size_t> name = NameLength(bytes);
-    if (!name) return false;
-    if (*name == 0) {
-      at += 1;
-      // A single-part file has one header; a file of parts ends with an empty one.
-      if (!parts || headerEmpty) return true;
-      headerEmpty = true;
-      continue;
-    }
-    const std::optional<std::size_t> type = NameLength(bytes.subspan(*name + 1));
-    if (!type) return false;
-    ByteReader r(bytes, *name + 1 + *type + 1);
-    const std::int32_t valueBytes = r.I32();
-    if (!r.Ok() || valueBytes < 0) return false;
-    at += r.Position();
-    if (static_cast<std::uint64_t>(valueBytes) > size - std::min(at, size)) return false;
-    at += static_cast<std::uint64_t>(valueBytes);
-    headerEmpty = false;
-  }
-}
 
 // No method packs more than this many bytes into one: a sum held below it cannot overflow.
 constexpr std::uint64_t kMostRatio = 32768;
@@ -254,7 +199,7 @@ bool ExrPixelsFitFile(const char* name, int descriptor, std::uint64_t size) {
   init.size_fn = SizeOf;
   init.error_handler_fn = Silent;
   init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE | EXR_CONTEXT_FLAG_DISABLE_CHUNK_RECONSTRUCTION;
-  if (!HeadersFitFile(descriptor, size)) return false;
+  if (!ExrHeadersFitFile(descriptor, size)) return false;
   exr_context_t context = nullptr;
   // The name only labels the library's messages, but it may not be empty.
   const bool fits =
