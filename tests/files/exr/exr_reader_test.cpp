@@ -141,6 +141,16 @@ TEST(LoadEXRFixtures, LuminanceAndChromaComeBackAsColour) {
   EXPECT_EQ(p.Alpha, 1.0f);
 }
 
+TEST(LoadEXRFixtures, FirstOfTwoPartsWithRichHeadersLoads) {
+  // The headers hold a preview, a string, a string vector and an owner; green and red only.
+  ZoBitmap bitmap;
+  ASSERT_TRUE(bitmap.LoadEXR(basalt::WideCopy(test::DataPath("exr/two_parts_8x6.exr")).c_str(),
+                             false));
+  ASSERT_EQ(bitmap.Width, 8);
+  ASSERT_EQ(bitmap.Height, 6);
+  EXPECT_EQ(bitmap.PixelHDR(7, 5), ZoBitmap::ZoRGBAHDR(0.5f, 0.5f, 0.0f, 1.0f));
+}
+
 // Hostile files: a few kilobytes that declare 8000 x 8000 or 23170 x 23170 pixels, a chunk
 // table cut short, a chunk past the end, uncompressed lines of one byte, tiles larger than the
 // picture, and (found by fuzzing) an attribute of no type declaring 1.8 GB, tiles whose
