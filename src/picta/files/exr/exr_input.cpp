@@ -133,11 +133,9 @@ bool Fits(exr_const_context_t context, std::uint64_t size) {
   exr_storage_t storage{};
   exr_compression_t compression{};
   exr_attr_box2i_t window{};
-  int32_t chunks = 0;
   if (exr_get_storage(context, 0, &storage) != EXR_ERR_SUCCESS ||
       exr_get_compression(context, 0, &compression) != EXR_ERR_SUCCESS ||
-      exr_get_data_window(context, 0, &window) != EXR_ERR_SUCCESS ||
-      exr_get_chunk_count(context, 0, &chunks) != EXR_ERR_SUCCESS || chunks <= 0) {
+      exr_get_data_window(context, 0, &window) != EXR_ERR_SUCCESS) {
     return false;
   }
   // Every chunk has an 8-byte entry in its part's table, and the library reads the tables of
