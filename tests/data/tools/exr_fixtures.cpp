@@ -1,7 +1,16 @@
 // Writes the OpenEXR fixtures of tests/data/exr through the OpenEXR library's own calls (run
 // from that folder): small pictures in each compression and layout, and hostile headers.
 //   g++ -std=c++17 exr_fixtures.cpp $(pkg-config --cflags --libs OpenEXR) -o /tmp/exr_fixtures
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfMultiPartOutputFile.h>
+#include <ImfOutputPart.h>
+#include <ImfPartType.h>
+#include <ImfPreviewImage.h>
 #include <ImfRgbaFile.h>
+#include <ImfStandardAttributes.h>
+#include <ImfStringAttribute.h>
+#include <ImfStringVectorAttribute.h>
 #include <ImfTiledRgbaFile.h>
 
 #include <algorithm>
@@ -42,6 +51,36 @@ void Tiled(const char* name, int width, int height, int tile) {
   file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
 }
 
+// Two parts of red and green 0.5, whose headers carry a preview, a string, a string vector
+// and an owner, as richer files do.
+void TwoParts(const char* name) {
+  std::vector<Imf::Header> headers;
+  for (const char* part : {"first", "second"}) {
+    Imf::Header header(8, 6);
+    header.channels().insert("R", Imf::Channel(Imf::HALF));
+    header.channels().insert("G", Imf::Channel(Imf::HALF));
+    header.setName(part);
+    header.setType(Imf::SCANLINEIMAGE);
+    header.setPreviewImage(Imf::PreviewImage(3, 2));
+    header.insert("note", Imf::StringAttribute("a note"));
+    header.insert("notes", Imf::StringVectorAttribute({"one", "two"}));
+    Imf::addOwner(header, "someone");
+    headers.push_back(header);
+  }
+  Imf::MultiPartOutputFile file(name, headers.data(), static_cast<int>(headers.size()));
+  const std::vector<half> values(8 * 6, half(0.5f));
+  for (int p = 0; p < 2; ++p) {
+    Imf::OutputPart part(file, p);
+    Imf::FrameBuffer frame;
+    for (const char* channel : {"R", "G"}) {
+      frame.insert(channel, Imf::Slice(Imf::HALF, const_cast<char*>(reinterpret_cast<const char*>(values.data())),
+                                       sizeof(half), 8 * sizeof(half)));
+    }
+    part.setFrameBuffer(frame);
+    part.writePixels(6);
+  }
+}
+
 // A header and a chunk table of zeros: the library writes no pixels.
 void HeaderOnly(const char* name, int side, Imf::Compression compression) {
   Imf::Header header(side, side);
@@ -70,6 +109,7 @@ int main() {
   Scanlines("dwaa_8x6.exr", 8, 6, Imf::DWAA_COMPRESSION, Imf::WRITE_RGBA);
   Scanlines("luminance_chroma_8x6.exr", 8, 6, Imf::ZIPS_COMPRESSION, Imf::WRITE_YC);
   Tiled("tiled_10x6.exr", 10, 6, 4);
+  TwoParts("two_parts_8x6.exr");
 
   // Tiny files that declare 8000 x 8000 and 23170 x 23170 pixels.
   HeaderOnly("huge_window_zip.exr", 8000, Imf::ZIP_COMPRESSION);

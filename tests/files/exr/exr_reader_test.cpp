@@ -141,14 +141,27 @@ TEST(LoadEXRFixtures, LuminanceAndChromaComeBackAsColour) {
   EXPECT_EQ(p.Alpha, 1.0f);
 }
 
+TEST(LoadEXRFixtures, FirstOfTwoPartsWithRichHeadersLoads) {
+  // The headers hold a preview, a string, a string vector and an owner; green and red only.
+  ZoBitmap bitmap;
+  ASSERT_TRUE(bitmap.LoadEXR(basalt::WideCopy(test::DataPath("exr/two_parts_8x6.exr")).c_str(),
+                             false));
+  ASSERT_EQ(bitmap.Width, 8);
+  ASSERT_EQ(bitmap.Height, 6);
+  EXPECT_EQ(bitmap.PixelHDR(7, 5), ZoBitmap::ZoRGBAHDR(0.5f, 0.5f, 0.0f, 1.0f));
+}
+
 // Hostile files: a few kilobytes that declare 8000 x 8000 or 23170 x 23170 pixels, a chunk
 // table cut short, a chunk past the end, uncompressed lines of one byte, tiles larger than the
-// picture, and an attribute of no type declaring 1.8 GB (found by fuzzing). None may take
-// memory in proportion to what it declares, even for a moment.
+// picture, and (found by fuzzing) an attribute of no type declaring 1.8 GB, tiles whose
+// buffers would take 467 MB, and a float declared as 8 bytes, after which the library reads
+// the header out of step into a 1.6 GB attribute. None may take memory in proportion to what it
+// declares, even for a moment.
 TEST(LoadEXRFixtures, FilesThatCannotHoldTheirPixelsFailWithoutTakingMemory) {
   for (const char* name : {"huge_window_zip.exr", "huge_window_piz.exr", "chunk_table_cut.exr",
                            "chunk_past_end.exr", "short_lines_none.exr", "huge_tiles.exr",
-                           "untyped_attribute_huge.exr"}) {
+                           "untyped_attribute_huge.exr", "tile_larger_than_file.exr",
+                           "float_declared_as_eight_bytes.exr"}) {
     // A good file first, so that the library's worker threads and their stacks exist before
     // the peak is taken.
     ZoBitmap good;

@@ -3,13 +3,9 @@
 #include <Iex.h>
 #include <openexr.h>
 
-#include <array>
 #include <cstdint>
-#include <cstring>
-#include <optional>
-#include <span>
 
-#include <picta/platform/byte_reader.h>
+#include <picta/files/exr/exr_headers.h>
 #include <picta/platform/os/file_descriptor.h>
 
 namespace picta {
@@ -32,57 +28,6 @@ int64_t SizeOf(exr_const_context_t, void* userData) {
 }
 
 void Silent(exr_const_context_t, exr_result_t, const char*) {}
-
-constexpr std::uint32_t kMultiPartFlag = 0x1000;
-constexpr std::size_t kMostNameBytes = 256;  // 255 characters and the terminating zero
-
-// The length of the zero-terminated text that starts the bytes; empty when no zero ends it
-// within a name's length.
-std::optional<std::size_t> NameLength(std::span<const std::uint8_t> bytes) {
-  const void* end = std::memchr(bytes.data(), 0, std::min(bytes.size(), kMostNameBytes));
-  if (end == nullptr) return std::nullopt;
-  return static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - bytes.data());
-}
-
-// The C++ reader takes every attribute's declared size before it reads the value, an unknown
-// type's as one allocation: each value must lie inside the file. Walks the headers the way that
-// reader does: attributes up to an empty name, and for a file of parts, headers up to an empty
-// one.
-bool HeadersFitFile(int descriptor, std::uint64_t size) {
-  // Room for an attribute's name, its type's name and its size.
-  std::array<std::uint8_t, 2 * kMostNameBytes + 4> window;
-  const auto load = [&](std::uint64_t at) {
-    const os::Transfer t = os::ReadDescriptorAt(descriptor, window.data(), window.size(), at);
-    return std::span<const std::uint8_t>(window.data(), t.Failed ? 0 : t.Bytes);
-  };
-  ByteReader start(load(0));
-  start.Skip(4);
-  const bool parts = (start.U32() & kMultiPartFlag) != 0;
-  if (!start.Ok()) return false;
-  std::uint64_t at = 8;
-  bool headerEmpty = true;
-  for (;;) {
-    const std::span<const std::uint8_t> bytes = load(at);
-    const std::optional<std::size_t> name = NameLength(bytes);
-    if (!name) return false;
-    if (*name == 0) {
-      at += 1;
-      // A single-part file has one header; a file of parts ends with an empty one.
-      if (!parts || headerEmpty) return true;
-      headerEmpty = true;
-      continue;
-    }
-    const std::optional<std::size_t> type = NameLength(bytes.subspan(*name + 1));
-    if (!type) return false;
-    ByteReader r(bytes, *name + 1 + *type + 1);
-    const std::int32_t valueBytes = r.I32();
-    if (!r.Ok() || valueBytes < 0) return false;
-    at += r.Position();
-    if (static_cast<std::uint64_t>(valueBytes) > size - std::min(at, size)) return false;
-    at += static_cast<std::uint64_t>(valueBytes);
-    headerEmpty = false;
-  }
-}
 
 // No method packs more than this many bytes into one: a sum held below it cannot overflow.
 constexpr std::uint64_t kMostRatio = 32768;
@@ -114,6 +59,8 @@ std::uint64_t BestRatio(exr_compression_t compression) {
 // unpacked data, for a file whose channels are subsampled or absent.
 constexpr std::uint64_t kBlockBytesPerPixel = 8;
 constexpr std::uint64_t kBlockAllowance = 16u << 20;
+// What a whole chunk may take beyond the unpacked data of the part.
+constexpr std::uint64_t kChunkAllowance = 1u << 20;
 
 struct Totals {
   std::uint64_t packed = 0;
@@ -132,12 +79,15 @@ bool AddChunk(exr_result_t result, const exr_chunk_info_t& chunk, std::uint64_t 
   return true;
 }
 
+// The chunks of one scanline part; chunkPixels is what one whole chunk holds.
 bool AddScanlineChunks(exr_const_context_t context, const exr_attr_box2i_t& window,
-                       std::uint64_t size, Totals& totals) {
+                       std::uint64_t size, Totals& totals, std::uint64_t& chunkPixels) {
   int32_t lines = 0;
   if (exr_get_scanlines_per_chunk(context, 0, &lines) != EXR_ERR_SUCCESS || lines <= 0) {
     return false;
   }
+  chunkPixels = static_cast<std::uint64_t>(std::int64_t{window.max.x} - window.min.x + 1) *
+                static_cast<std::uint64_t>(lines);
   for (std::int64_t y = window.min.y; y <= window.max.y; y += lines) {
     exr_chunk_info_t chunk{};
     const exr_result_t r =
@@ -147,13 +97,25 @@ bool AddScanlineChunks(exr_const_context_t context, const exr_attr_box2i_t& wind
   return true;
 }
 
-bool AddTileChunks(exr_const_context_t context, std::uint64_t size, Totals& totals) {
+// The tiles of level 0, which is all the reader reads; chunkPixels is what one whole tile holds.
+bool AddTileChunks(exr_const_context_t context, std::uint64_t size, Totals& totals,
+                   std::uint64_t& chunkPixels) {
   int32_t tileWidth = 0, tileHeight = 0, width = 0, height = 0;
   if (exr_get_tile_sizes(context, 0, 0, 0, &tileWidth, &tileHeight) != EXR_ERR_SUCCESS ||
       exr_get_level_sizes(context, 0, 0, 0, &width, &height) != EXR_ERR_SUCCESS ||
       tileWidth <= 0 || tileHeight <= 0 || width <= 0 || height <= 0) {
     return false;
   }
+  // The declared tile, which the library's buffers take whole; the sizes above are clipped to
+  // the level.
+  std::uint32_t declaredWidth = 0, declaredHeight = 0;
+  exr_tile_level_mode_t levels{};
+  exr_tile_round_mode_t rounding{};
+  if (exr_get_tile_descriptor(context, 0, &declaredWidth, &declaredHeight, &levels, &rounding) !=
+      EXR_ERR_SUCCESS) {
+    return false;
+  }
+  chunkPixels = std::uint64_t{declaredWidth} * declaredHeight;
   const std::int64_t across = (std::int64_t{width} + tileWidth - 1) / tileWidth;
   const std::int64_t down = (std::int64_t{height} + tileHeight - 1) / tileHeight;
   for (std::int64_t ty = 0; ty < down; ++ty) {
@@ -171,11 +133,9 @@ bool Fits(exr_const_context_t context, std::uint64_t size) {
   exr_storage_t storage{};
   exr_compression_t compression{};
   exr_attr_box2i_t window{};
-  int32_t chunks = 0;
   if (exr_get_storage(context, 0, &storage) != EXR_ERR_SUCCESS ||
       exr_get_compression(context, 0, &compression) != EXR_ERR_SUCCESS ||
-      exr_get_data_window(context, 0, &window) != EXR_ERR_SUCCESS ||
-      exr_get_chunk_count(context, 0, &chunks) != EXR_ERR_SUCCESS || chunks <= 0) {
+      exr_get_data_window(context, 0, &window) != EXR_ERR_SUCCESS) {
     return false;
   }
   // Every chunk has an 8-byte entry in its part's table, and the library reads the tables of
@@ -193,14 +153,25 @@ bool Fits(exr_const_context_t context, std::uint64_t size) {
   const std::int64_t height = std::int64_t{window.max.y} - window.min.y + 1;
   if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return false;
   Totals totals;
-  const bool chunksInFile = storage == EXR_STORAGE_SCANLINE
-                                ? AddScanlineChunks(context, window, size, totals)
-                                : storage == EXR_STORAGE_TILED && AddTileChunks(context, size, totals);
-  if (!chunksInFile) return false;
+  std::uint64_t chunkPixels = 0;
+  const bool chunksInFile =
+      storage == EXR_STORAGE_SCANLINE
+          ? AddScanlineChunks(context, window, size, totals, chunkPixels)
+          : storage == EXR_STORAGE_TILED && AddTileChunks(context, size, totals, chunkPixels);
+  const exr_attr_chlist_t* channels = nullptr;
+  if (!chunksInFile || exr_get_channels(context, 0, &channels) != EXR_ERR_SUCCESS) return false;
+  std::uint64_t pixelBytes = 1;  // not 0 for a part without channels
+  for (int c = 0; c < channels->num_channels; ++c) {
+    pixelBytes += channels->entries[c].pixel_type == EXR_PIXEL_HALF ? 2 : 4;
+  }
+  // The library keeps buffers of whole chunks, one per thread or two, even where the picture
+  // fills only a corner of its single tile or chunk.
+  const std::uint64_t buffer = totals.unpacked + kChunkAllowance;
   // The block may take four times the unpacked data, as for a file of one half channel.
   const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
   return totals.unpacked / BestRatio(compression) <= totals.packed &&
-         pixels <= (4 * totals.unpacked + kBlockAllowance) / kBlockBytesPerPixel;
+         pixels <= (4 * totals.unpacked + kBlockAllowance) / kBlockBytesPerPixel &&
+         chunkPixels <= buffer / pixelBytes;
 }
 
 }  // namespace
@@ -226,7 +197,7 @@ bool ExrPixelsFitFile(const char* name, int descriptor, std::uint64_t size) {
   init.size_fn = SizeOf;
   init.error_handler_fn = Silent;
   init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE | EXR_CONTEXT_FLAG_DISABLE_CHUNK_RECONSTRUCTION;
-  if (!HeadersFitFile(descriptor, size)) return false;
+  if (!ExrHeadersFitFile(descriptor, size)) return false;
   exr_context_t context = nullptr;
   // The name only labels the library's messages, but it may not be empty.
   const bool fits =
