@@ -58,6 +58,32 @@ Image Thumbnail(gdiplus::Image* image) {
   return Image(thumbnail);
 }
 
+bool CreateRgba(ZoBitmap& bitmap, std::uint32_t width, std::uint32_t height, bool clear) {
+  return width <= INT32_MAX / 4 && height <= INT32_MAX &&
+         bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, static_cast<std::int32_t>(width),
+                       static_cast<std::int32_t>(height), 0xFF0000, 0xFF00, 0xFF, 0xFF000000, clear);
+}
+
+void* ProvideBlock(void* bitmap, std::uint32_t width, std::uint32_t height, bool clear) {
+  auto& target = *static_cast<ZoBitmap*>(bitmap);
+  return CreateRgba(target, width, height, clear) ? target.Pixels : nullptr;
+}
+
+// The thumbnail's pixels into a new bitmap; a failed lock leaves them cleared.
+void CopyPixels(gdiplus::Image* source, ZoBitmap& bitmap) {
+  const std::uint32_t width = ImageWidth(source), height = ImageHeight(source);
+  if (!CreateRgba(bitmap, width, height, true)) return;
+  gdiplus::BitmapData data;
+  data.Scan0 = bitmap.Pixels;
+  data.Stride = static_cast<std::int32_t>(width * 4);
+  const gdiplus::Rect all{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+  if (gdiplus::BitmapLockBits(source, &all,
+                              gdiplus::ImageLockModeRead | gdiplus::ImageLockModeUserInputBuf,
+                              gdiplus::PixelFormat32bppARGB, &data) == gdiplus::Ok) {
+    gdiplus::BitmapUnlockBits(source, &data);
+  }
+}
+
 }  // namespace
 
 bool ZoBitmap::LoadGdiplus(const char16_t* fileName, bool thumbnail) {
@@ -67,35 +93,24 @@ bool ZoBitmap::LoadGdiplus(const char16_t* fileName, bool thumbnail) {
   if (thumbnail) {
     gdiplus::CreateBitmapFromFile(path->c_str(), &opened);
   } else {
-    gdiplus::CreateBitmapFromFileICM(path->c_str(), &opened);
+    // The decoder writes into this bitmap's own block, which it creates.
+    const gdiplus::PixelTarget target{ProvideBlock, this};
+    gdiplus::CreateBitmapFromFileICMInto(path->c_str(), target, &opened);
   }
   Image full(opened);
-  if (!full || ImageWidth(full.get()) == 0) return false;
-  Image small;
-  if (thumbnail) {
-    small = Thumbnail(full.get());
-    if (!small) return false;
+  if (!full || ImageWidth(full.get()) == 0) {
+    // A decode that failed half-way has left its bytes in the block.
+    if (!thumbnail) Destroy();
+    return false;
   }
-  gdiplus::Image* source = thumbnail ? small.get() : full.get();
-  const std::uint32_t width = ImageWidth(source), height = ImageHeight(source);
-  if (width > INT32_MAX / 4 || height > INT32_MAX) return false;
-  if (Create(PIXEL_FORMAT_RGBA, 32, static_cast<std::int32_t>(width),
-             static_cast<std::int32_t>(height), 0xFF0000, 0xFF00, 0xFF, 0xFF000000, true)) {
-    gdiplus::BitmapData data;
-    data.Scan0 = Pixels;
-    data.Stride = static_cast<std::int32_t>(width * 4);
-    const gdiplus::Rect all{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
-    // A failed lock leaves the cleared pixels.
-    if (gdiplus::BitmapLockBits(source, &all,
-                                gdiplus::ImageLockModeRead | gdiplus::ImageLockModeUserInputBuf,
-                                gdiplus::PixelFormat32bppARGB, &data) == gdiplus::Ok) {
-      gdiplus::BitmapUnlockBits(source, &data);
-    }
+  if (thumbnail) {
+    const Image small = Thumbnail(full.get());
+    if (!small) return false;
+    CopyPixels(small.get(), *this);
   }
   EXIFRecord.ReadPropertyItems(*full);
   EXIFRecord.Width = Width;
   EXIFRecord.Height = Height;
-  small.reset();
   LoadedUsingAlpha = CarriesAlpha(full.get());
   return Pixels != nullptr;
 }

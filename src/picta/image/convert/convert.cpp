@@ -73,40 +73,79 @@ struct ZoConvertArea : ZoOperationArea {
   const ZoByteMoves* Moves = nullptr;
 };
 
+// How a byte row reads its pixels: 0 standard B,G,R,A bytes, 1 to 4 by the Unpack tables over
+// that many bytes, -1 through the accessor (a palette).
+template <int SourceKind>
+void ReadColour(const ZoBitmap& source, const ZoByteMoves& m, const std::uint8_t* from,
+                std::uint8_t c[4]) {
+  if constexpr (SourceKind == 0) {
+    std::memcpy(c, from, 4);
+  } else if constexpr (SourceKind > 0) {
+    std::uint32_t colour = 0;
+    for (int k = 0; k < SourceKind; ++k) colour |= m.Unpack[k][from[k]];
+    std::memcpy(c, &colour, 4);
+  } else {
+    const ZoRGBA read = source.ReadPixel(from);
+    std::memcpy(c, &read, 4);
+  }
+}
+
+// The pixel kinds are fixed per row so that the per-pixel loop carries no branch on them;
+// TargetKind is 0 for standard B,G,R,A, otherwise the target's bytes per pixel.
+template <int SourceKind, int TargetKind>
+void MoveByteRow(const ZoBitmap& source, const ZoByteMoves& m, const std::uint8_t* from,
+                 std::uint8_t* to, std::int32_t width) {
+  constexpr int sourceBytes = SourceKind > 0 ? SourceKind : 4;
+  constexpr int targetBytes = TargetKind > 0 ? TargetKind : 4;
+  const int step = SourceKind < 0 ? PixelBytes(source) : sourceBytes;
+  for (std::int32_t x = 0; x < width; ++x, from += step, to += targetBytes) {
+    std::uint8_t c[4];
+    ReadColour<SourceKind>(source, m, from, c);
+    if constexpr (TargetKind == 0) {
+      std::memcpy(to, c, 4);
+    } else {
+      const std::uint32_t raw =
+          m.Pack[0][c[0]] | m.Pack[1][c[1]] | m.Pack[2][c[2]] | m.Pack[3][c[3]];
+      for (int k = 0; k < targetBytes; ++k) to[k] = static_cast<std::uint8_t>(raw >> (8 * k));
+    }
+  }
+}
+
+using ByteRowMove = void (*)(const ZoBitmap&, const ZoByteMoves&, const std::uint8_t*,
+                             std::uint8_t*, std::int32_t);
+
+template <int SourceKind>
+ByteRowMove ByteRowFor(std::int32_t targetKind) {
+  switch (targetKind) {
+    case 0: return MoveByteRow<SourceKind, 0>;
+    case 1: return MoveByteRow<SourceKind, 1>;
+    case 2: return MoveByteRow<SourceKind, 2>;
+    case 3: return MoveByteRow<SourceKind, 3>;
+    default: return MoveByteRow<SourceKind, 4>;
+  }
+}
+
+ByteRowMove ByteRowFor(std::int32_t sourceKind, std::int32_t targetKind) {
+  switch (sourceKind) {
+    case 0: return ByteRowFor<0>(targetKind);
+    case 1: return ByteRowFor<1>(targetKind);
+    case 2: return ByteRowFor<2>(targetKind);
+    case 3: return ByteRowFor<3>(targetKind);
+    case 4: return ByteRowFor<4>(targetKind);
+    default: return ByteRowFor<-1>(targetKind);
+  }
+}
+
 void ByteRows(ZoConvertArea& area) {
   const ZoBitmap& source = *area.Bitmap;
   ZoBitmap& target = *area.Target;
-  const ZoByteMoves& m = *area.Moves;
-  const bool standardSource = IsStandardRgba(source);
-  const bool tabledSource = !standardSource && IsByteLayout(source);
-  const bool standardTarget = IsStandardRgba(target);
-  const std::int32_t sourceBytes = PixelBytes(source);
-  const std::int32_t targetBytes = PixelBytes(target);
+  const std::int32_t sourceKind = IsStandardRgba(source) ? 0
+                                  : IsByteLayout(source) ? PixelBytes(source)
+                                                         : -1;
+  const std::int32_t targetKind = IsStandardRgba(target) ? 0 : PixelBytes(target);
+  const ByteRowMove move = ByteRowFor(sourceKind, targetKind);
   for (std::int32_t y = area.Y; y < area.Y + area.Height; ++y) {
-    const std::uint8_t* from = source.PixelAddress(0, y);
-    std::uint8_t* to = target.PixelAddress(0, y);
-    for (std::int32_t x = 0; x < source.Width; ++x, from += sourceBytes, to += targetBytes) {
-      std::uint8_t c[4];
-      if (standardSource) {
-        std::memcpy(c, from, 4);
-      } else if (tabledSource) {
-        std::uint32_t colour = 0;
-        for (std::int32_t k = 0; k < sourceBytes; ++k) colour |= m.Unpack[k][from[k]];
-        std::memcpy(c, &colour, 4);
-      } else {
-        const ZoRGBA read = source.ReadPixel(from);
-        std::memcpy(c, &read, 4);
-      }
-      if (standardTarget) {
-        std::memcpy(to, c, 4);
-        continue;
-      }
-      const std::uint32_t raw =
-          m.Pack[0][c[0]] | m.Pack[1][c[1]] | m.Pack[2][c[2]] | m.Pack[3][c[3]];
-      for (std::int32_t k = 0; k < targetBytes; ++k) {
-        to[k] = static_cast<std::uint8_t>(raw >> (8 * k));
-      }
-    }
+    move(source, *area.Moves, source.PixelAddress(0, y), target.PixelAddress(0, y), source.Width);
   }
 }
 

@@ -7,13 +7,19 @@
 #include <span>
 #include <vector>
 
+#include <picta/platform/gdiplus/gdiplus.h>
+
 namespace gdiplus::detail {
 
 // Pixel blocks of this many bytes or more are refused, as the bitmaps that receive them are.
 inline constexpr std::uint64_t kMaxPixelBytes = 4294967232ull;
 
+// A block that a caller's PixelTarget gave belongs to the caller and is not freed here.
 struct FreeBlock {
-  void operator()(std::uint8_t* block) const { std::free(block); }
+  bool owned = true;
+  void operator()(std::uint8_t* block) const {
+    if (owned) std::free(block);
+  }
 };
 
 enum class ColourModel { Rgb, Grey, Cmyk };
@@ -25,11 +31,17 @@ struct DecodedImage {
   bool hasAlpha = false;
   ColourModel model = ColourModel::Rgb;  // what the file stored, for its ICC profile
   std::vector<std::uint8_t> icc;
+  const PixelTarget* target = nullptr;  // where the pixels go, when the caller gives a block
 };
 
-// Zero-filled pixels (transparent black) for width x height; false when a side is 0, the block
-// would reach kMaxPixelBytes, or memory is short. The zero pages are only touched when written.
-bool AllocatePixels(DecodedImage& image, std::uint64_t width, std::uint64_t height);
+enum class Fill { Cleared, EveryByteWritten };
+
+// Zero-filled pixels (transparent black) for width x height, from the image's target when it has
+// one; false when a side is 0, the block would reach kMaxPixelBytes, or memory is short. The
+// zero pages are only touched when written. A decoder that writes every byte says so, and a
+// target's block is then not cleared first.
+bool AllocatePixels(DecodedImage& image, std::uint64_t width, std::uint64_t height,
+                    Fill fill = Fill::Cleared);
 
 // Whether inputBytes of coded data can really describe width x height pixels, when each byte
 // stands for at most pixelsPerByte of them: a tiny file declaring a huge image is refused

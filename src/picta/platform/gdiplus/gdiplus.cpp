@@ -28,12 +28,19 @@ class Image {
 
 namespace detail {
 
-bool AllocatePixels(DecodedImage& image, std::uint64_t width, std::uint64_t height) {
+bool AllocatePixels(DecodedImage& image, std::uint64_t width, std::uint64_t height, Fill fill) {
   if (width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX ||
       width * height >= kMaxPixelBytes / 4) {
     return false;
   }
-  image.pixels.reset(static_cast<std::uint8_t*>(std::calloc(width * height, 4)));
+  if (image.target != nullptr) {
+    void* block = image.target->Provide(image.target->Context, static_cast<std::uint32_t>(width),
+                                        static_cast<std::uint32_t>(height),
+                                        fill == Fill::Cleared);
+    image.pixels = {static_cast<std::uint8_t*>(block), FreeBlock{false}};
+  } else {
+    image.pixels.reset(static_cast<std::uint8_t*>(std::calloc(width * height, 4)));
+  }
   if (!image.pixels) return false;
   image.width = static_cast<std::uint32_t>(width);
   image.height = static_cast<std::uint32_t>(height);
@@ -116,7 +123,8 @@ bool Decode(FileKind kind, std::span<const std::uint8_t> file, detail::DecodedIm
   return false;
 }
 
-Status CreateBitmap(const char* path, bool colourManaged, Image** image) {
+Status CreateBitmap(const char* path, bool colourManaged, const PixelTarget* target,
+                    Image** image) {
   if (image == nullptr) return InvalidParameter;
   *image = nullptr;
   if (path == nullptr) return InvalidParameter;
@@ -127,9 +135,13 @@ Status CreateBitmap(const char* path, bool colourManaged, Image** image) {
     if (read != Ok) return read;
     auto result = std::make_unique<Image>();
     detail::DecodedImage& decoded = result->pixels;
+    decoded.target = target;
     const FileKind kind = Sniff(file);
     if (kind == FileKind::Unknown) return UnknownImageFormat;
-    if (!Decode(kind, file, decoded)) return GenericError;
+    const bool decodedWhole = Decode(kind, file, decoded);
+    // The target is the caller's and may not outlive this call.
+    decoded.target = nullptr;
+    if (!decodedWhole) return GenericError;
     if (colourManaged) detail::ConvertToSrgb(decoded);
     // BMP and GIF files carry no Exif block.
     if (kind == FileKind::Jpeg || kind == FileKind::Png) {
@@ -171,11 +183,16 @@ Status Startup(std::uintptr_t* token, const StartupInput* input, void* output) {
 }
 
 Status CreateBitmapFromFile(const char* path, Image** image) {
-  return CreateBitmap(path, false, image);
+  return CreateBitmap(path, false, nullptr, image);
 }
 
 Status CreateBitmapFromFileICM(const char* path, Image** image) {
-  return CreateBitmap(path, true, image);
+  return CreateBitmap(path, true, nullptr, image);
+}
+
+Status CreateBitmapFromFileICMInto(const char* path, const PixelTarget& target, Image** image) {
+  if (target.Provide == nullptr) return InvalidParameter;
+  return CreateBitmap(path, true, &target, image);
 }
 
 Status GetImageWidth(Image* image, std::uint32_t* width) {

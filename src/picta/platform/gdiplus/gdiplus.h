@@ -78,6 +78,14 @@ struct StartupInput {
 
 class Image;
 
+// A caller's block for the decoded pixels, so that they need no second copy: Provide returns
+// width * height * 4 bytes with rows of width * 4 bytes, zero-filled when clear is set (every
+// byte is written otherwise), or null to refuse. The block must outlive the image.
+struct PixelTarget {
+  void* (*Provide)(void* context, std::uint32_t width, std::uint32_t height, bool clear) = nullptr;
+  void* Context = nullptr;
+};
+
 // Must succeed once before any image is created; later calls only hand out the token again.
 Status Startup(std::uintptr_t* token, const StartupInput* input, void* output);
 
@@ -85,6 +93,9 @@ Status Startup(std::uintptr_t* token, const StartupInput* input, void* output);
 // ICC profile to sRGB. The Exif orientation is never applied.
 Status CreateBitmapFromFile(const char* path, Image** image);
 Status CreateBitmapFromFileICM(const char* path, Image** image);
+// As CreateBitmapFromFileICM, but the pixels are decoded into target's block, which then holds
+// them; when this fails the block's content is undefined.
+Status CreateBitmapFromFileICMInto(const char* path, const PixelTarget& target, Image** image);
 
 Status GetImageWidth(Image* image, std::uint32_t* width);
 Status GetImageHeight(Image* image, std::uint32_t* height);

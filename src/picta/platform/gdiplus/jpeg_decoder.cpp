@@ -73,7 +73,7 @@ bool Decode(jpeg_decompress_struct* cinfo, ErrorState* error, std::span<const st
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   // The block is taken before the decoder builds its own buffers for the whole image.
   if (!InputCanFill(cinfo->image_width, cinfo->image_height, file.size(), kMaxJpegPixelsPerByte) ||
-      !AllocatePixels(image, cinfo->image_width, cinfo->image_height)) {
+      !AllocatePixels(image, cinfo->image_width, cinfo->image_height, Fill::EveryByteWritten)) {
     return false;
   }
   jpeg_start_decompress(cinfo);

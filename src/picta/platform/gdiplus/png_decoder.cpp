@@ -78,8 +78,10 @@ bool Decode(png_structp png, png_infop info, Source* source, DecodedImage& image
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != std::uint64_t{width} * 4) return false;
   // Deflate expands a byte to at most 1032; a pixel of the file takes at least one bit.
+  // Every row is read whole unless the file is interlaced.
+  const Fill fill = interlace == PNG_INTERLACE_NONE ? Fill::EveryByteWritten : Fill::Cleared;
   if (!InputCanFill(width, height, source->size, 1032 * 8) ||
-      !AllocatePixels(image, width, height)) {
+      !AllocatePixels(image, width, height, fill)) {
     return false;
   }
   for (int pass = 0; pass < passes; ++pass) {
