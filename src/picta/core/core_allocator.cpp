@@ -1,14 +1,8 @@
 #include <picta/core/core_allocator.h>
 
-#include <array>
 #include <bit>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <new>
-#include <thread>
 
 #include <picta/core/debugger.h>
 
@@ -46,68 +40,6 @@ void* Engine(std::uint64_t size, std::uint64_t alignment) {
   return block;
 }
 
-// Handing a large block back to the system takes milliseconds (about 7 for a 96 MB picture)
-// that the caller of core_free need not wait for, so a thread of its own does it. With too
-// much already waiting, or no thread to be had, the caller releases the block itself.
-class DeferredRelease {
- public:
-  static constexpr std::uint64_t kMinimumBytes = std::uint64_t{16} << 20;
-
-  // Never destroyed, as the releasing thread may outlive every static destructor; null when
-  // memory is short.
-  static DeferredRelease* Instance() {
-    static DeferredRelease* const instance = new (std::nothrow) DeferredRelease;
-    return instance;
-  }
-
-  bool Take(void* raw, std::uint64_t size) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (count_ == blocks_.size() || bytes_ + size > kMostWaitingBytes) return false;
-    if (!running_) {
-      try {
-        std::thread([this] { Run(); }).detach();
-      } catch (const std::exception&) {
-        return false;
-      }
-      running_ = true;
-    }
-    blocks_[count_++] = {raw, size};
-    bytes_ += size;
-    waiting_.notify_one();
-    return true;
-  }
-
- private:
-  static constexpr std::uint64_t kMostWaitingBytes = std::uint64_t{1} << 30;
-
-  struct Waiting {
-    void* raw;
-    std::uint64_t size;
-  };
-
-  [[noreturn]] void Run() {
-    for (;;) {
-      Waiting block;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        waiting_.wait(lock, [this] { return count_ > 0; });
-        block = blocks_[--count_];
-      }
-      std::free(block.raw);
-      // Counted until its pages are really gone, so that the bound holds for memory too.
-      std::lock_guard<std::mutex> guard(mutex_);
-      bytes_ -= block.size;
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable waiting_;
-  std::array<Waiting, 16> blocks_{};
-  std::size_t count_ = 0;
-  std::uint64_t bytes_ = 0;
-  bool running_ = false;
-};
-
 }  // namespace
 
 basalt::ZoSpinLock& CoreAllocatorLock() {
@@ -140,14 +72,9 @@ void core_free(void* block) {
   auto* bytes = static_cast<unsigned char*>(block);
   BlockHeader header;
   std::memcpy(&header, bytes - sizeof(BlockHeader), sizeof header);
-  {
-    basalt::ZoSpinLockGuard guard(CoreAllocatorLock());
-    g_footprint -= header.size;
-  }
-  void* raw = bytes - header.offset;
-  DeferredRelease* release =
-      header.size >= DeferredRelease::kMinimumBytes ? DeferredRelease::Instance() : nullptr;
-  if (release == nullptr || !release->Take(raw, header.size)) std::free(raw);
+  basalt::ZoSpinLockGuard guard(CoreAllocatorLock());
+  g_footprint -= header.size;
+  std::free(bytes - header.offset);
 }
 
 std::uint64_t core_footprint() {
