@@ -5,7 +5,9 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <picta/platform/byte_reader.h>
@@ -100,6 +102,9 @@ bool ExrHeadersFitFile(int descriptor, std::uint64_t size) {
   if (!start.Ok()) return false;
   std::uint64_t at = 8;
   bool headerEmpty = true;
+  // The C++ reader keeps the last of two attributes of one name and the other reader the first,
+  // so that each would check a different header.
+  std::vector<std::string> names;
   for (;;) {
     const std::span<const std::uint8_t> bytes = load(at);
     const std::optional<std::size_t> name = NameLength(bytes);
@@ -109,11 +114,15 @@ bool ExrHeadersFitFile(int descriptor, std::uint64_t size) {
       // A single-part file has one header; a file of parts ends with an empty one.
       if (!parts || headerEmpty) return true;
       headerEmpty = true;
+      names.clear();
       continue;
     }
     const std::span<const std::uint8_t> typeBytes = bytes.subspan(*name + 1);
     const std::optional<std::size_t> type = NameLength(typeBytes);
     if (!type) return false;
+    std::string attribute(reinterpret_cast<const char*>(bytes.data()), *name);
+    if (std::find(names.begin(), names.end(), attribute) != names.end()) return false;
+    names.push_back(std::move(attribute));
     ByteReader r(bytes, *name + 1 + *type + 1);
     const std::int32_t valueBytes = r.I32();
     if (!r.Ok() || valueBytes < 0) return false;
