@@ -14,6 +14,7 @@
 #include <picta/core/file_functions.h>
 #include <picta/core/file_handle.h>
 #include <picta/files/raw/raw_image.h>
+#include <picta/files/raw/tiff_directories.h>
 #include <picta/files/jpeg/temporary_jpeg.h>
 
 namespace picta {
@@ -210,6 +211,7 @@ bool ZoBitmap::LoadRAW(const char16_t* fileName, bool thumbnail) {
   std::uint64_t size = 0;
   const Block file = ReadWholeFile(fileName, size);
   if (!file) return false;
+  if (!TiffDirectoriesFit({file.get(), static_cast<std::size_t>(size)})) return false;
   std::unique_ptr<ZoRawImage, RecycleDecoder> decoder(new (std::nothrow) ZoRawImage());
   if (!decoder) return false;
   decoder->set_dataerror_handler(IgnoreDataError, nullptr);
