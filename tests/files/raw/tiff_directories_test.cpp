@@ -43,6 +43,10 @@ TEST(TiffDirectories, DirectoriesThatFitTheFileAreLeftToTheDecoder) {
     EXPECT_TRUE(TiffDirectoriesFit(Bytes(name))) << name;
   }
   EXPECT_TRUE(TiffDirectoriesFit(OneEntry(271, 2, 30, 20)));  // a text inside the file
+  // A heap file starts with a byte-order mark but holds no directories.
+  std::vector<std::uint8_t> heap = {'I', 'I', 26, 0, 0, 0, 'H', 'E', 'A', 'P', 'C', 'C', 'D', 'R'};
+  heap.resize(64, 0xFF);
+  EXPECT_TRUE(TiffDirectoriesFit(heap));
 }
 
 TEST(TiffDirectories, EntriesAndDirectoriesOutsideTheFileAreRefused) {
@@ -61,10 +65,11 @@ TEST(TiffDirectories, EntriesAndDirectoriesOutsideTheFileAreRefused) {
   for (const Case& c : cases) EXPECT_FALSE(TiffDirectoriesFit(c.bytes)) << c.what;
 }
 
-// Files found by fuzzing whose entry counts reach far past their end; the decoder's own
-// directory parser crashed on them.
+// Files found by fuzzing whose entry counts reach far past their end (the third with another
+// magic number after its byte-order mark); the decoder's own directory parser crashed on them.
 TEST(TiffDirectories, FuzzedFilesAreRefusedByTheRawReader) {
-  for (const char* name : {"raw/entry_counts_past_end.dng", "raw/entry_counts_past_end_2.dng"}) {
+  for (const char* name : {"raw/entry_counts_past_end.dng", "raw/entry_counts_past_end_2.dng",
+                           "raw/entry_counts_past_end_3.dng"}) {
     ZoBitmap bitmap;
     EXPECT_FALSE(bitmap.LoadRAW(test::WidePath(FixturePath(name)).c_str(), false)) << name;
     EXPECT_FALSE(bitmap.IsValid());

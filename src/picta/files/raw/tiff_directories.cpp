@@ -48,9 +48,13 @@ class Reader {
 
 bool TiffDirectoriesFit(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 8) return true;
-  const bool little = std::memcmp(bytes.data(), "II*\0", 4) == 0;
-  const bool big = std::memcmp(bytes.data(), "MM\0*", 4) == 0;
+  // LibRaw parses every file that starts with a byte-order mark as TIFF directories, whatever
+  // the magic number after it (camera formats use their own).
+  const bool little = std::memcmp(bytes.data(), "II", 2) == 0;
+  const bool big = std::memcmp(bytes.data(), "MM", 2) == 0;
   if (!little && !big) return true;
+  // A heap file after a byte-order mark has no TIFF directories, and LibRaw knows it.
+  if (bytes.size() >= 14 && std::memcmp(bytes.data() + 6, "HEAPCCDR", 8) == 0) return true;
   const Reader file(bytes, big);
 
   std::vector<std::uint32_t> pending{file.Get(4, 4)};

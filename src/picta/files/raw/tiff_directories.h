@@ -6,9 +6,9 @@
 
 namespace picta {
 
-// False when the bytes are a TIFF structure (either byte order) whose directory chain, sub-IFDs
-// or Exif directory lie outside the file, or hold an entry declaring more data than the file
-// has; true otherwise, also for every file that is not TIFF-structured. LibRaw's directory
+// False when the bytes start like a TIFF structure (a byte-order mark) and its directory chain,
+// sub-IFDs or Exif directory lie outside the file, or hold an entry declaring more data than
+// the file has; true otherwise, also for every file that does not start so. LibRaw's directory
 // parser trusts such counts and can crash on them.
 bool TiffDirectoriesFit(std::span<const std::uint8_t> bytes);
 
