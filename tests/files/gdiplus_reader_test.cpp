@@ -74,6 +74,24 @@ TEST(LoadGdiplus, ColourManagementOnlyOnTheFullRoad) {
   EXPECT_EQ(thumbnail.EXIFRecord.ICCProfileSize, 568);
 }
 
+// Found by fuzzing: an embedded profile whose colour space signature is no known one. It is
+// not applied, and reading its signature must not be undefined (clang's sanitizers see it).
+TEST(LoadGdiplus, AProfileOfAnUnknownColourSpaceIsNotApplied) {
+  const std::string name = "jpeg/unknown_colour_space_profile.jpg";
+  ZoBitmap managed;
+  if (!managed.LoadGdiplus(WideData(name).c_str(), false)) {
+    EXPECT_FALSE(managed.IsValid());
+    return;
+  }
+  const test::Decoded plain = test::DecodeWithLayer(DataPath(name), false);
+  ASSERT_EQ(static_cast<std::uint32_t>(managed.Width), plain.width);
+  for (std::int32_t y = 0; y < managed.Height; ++y) {
+    for (std::int32_t x = 0; x < managed.Width; ++x) {
+      EXPECT_EQ(managed.Pixel(x, y).Red, plain.At(x, y)[2]) << x << ", " << y;
+    }
+  }
+}
+
 TEST(LoadGdiplus, ExifTagsFillTheRecord) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.LoadGdiplus(WideData("exif_tags.jpg").c_str(), false));

@@ -21,7 +21,8 @@ void ConvertToSrgb(DecodedImage& image) {
   icm::Profile source(cmsOpenProfileFromMem(image.icc.data(), static_cast<cmsUInt32Number>(image.icc.size())));
   if (!source) return;
   cmsUInt32Number format = 0;
-  const cmsColorSpaceSignature space = cmsGetColorSpace(source.get());
+  // Held as a number: a hostile profile's signature need not be one the enumeration names.
+  const auto space = static_cast<cmsUInt32Number>(cmsGetColorSpace(source.get()));
   if (space == cmsSigRgbData && image.model == ColourModel::Rgb) {
     format = TYPE_BGRA_8;
   } else if (space == cmsSigGrayData && image.model == ColourModel::Grey) {
