@@ -1,6 +1,6 @@
 // The benchmark main of bench_ops. When PICTA_BENCH_RAW names a path, the picture goes there
-// first as raw B,G,R,A bytes, with its JPEG and PNG beside it (path.jpg, path.png), so that
-// the peers work on the same pixels and files. Run as "bench_ops --load-peak FILE", it only
+// first as raw B,G,R,A bytes, with its JPEG, PNG, OpenEXR and DNG files beside it (path.jpg,
+// path.png, path.exr, path.dng), so that the peers work on the same pixels and files. Run as "bench_ops --load-peak FILE", it only
 // loads FILE (nothing when FILE is empty), prints its peak memory in KiB and exits, for the
 // peak-memory row.
 #include <benchmark/benchmark.h>
@@ -36,7 +36,9 @@ bool WritePeerInput(const std::string& path) {
     if (!raw) return false;
   }
   return CopyFile(bench_ops::PictureJpeg(), path + ".jpg") &&
-         CopyFile(bench_ops::PicturePng(), path + ".png");
+         CopyFile(bench_ops::PicturePng(), path + ".png") &&
+         CopyFile(bench_ops::PictureExr(), path + ".exr") &&
+         CopyFile(bench_ops::PictureDng(), path + ".dng");
 }
 
 }  // namespace
