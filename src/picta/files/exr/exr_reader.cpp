@@ -1,15 +1,12 @@
 // OpenEXR files read through the library's RGBA interface as half-float bitmaps.
 #include <ImfHeader.h>
 #include <ImfRgbaFile.h>
-#include <ImfThreading.h>
-
-#include <algorithm>
 
 #include <picta/core/file_handle.h>
 #include <picta/core/native_file_name.h>
 #include <picta/files/exr/exr_input.h>
+#include <picta/files/exr/exr_threads.h>
 #include <picta/image/bitmap.h>
-#include <picta/image/operation_area.h>
 
 namespace picta {
 
@@ -26,14 +23,8 @@ bool ZoBitmap::LoadEXR(const char16_t* fileName, bool) {
     return false;
   }
   try {
-    // The library's pool serves the whole process: it gets the budget our own slices would
-    // have, and a budget of one thread decodes on the calling thread.
-    const std::int32_t budget =
-        std::min(NumOperationThreads(), static_cast<std::int32_t>(MaxThreads(true)));
-    const int threads = budget > 1 ? budget : 0;
-    if (Imf::globalThreadCount() != threads) Imf::setGlobalThreadCount(threads);
     ExrDescriptorStream stream(path->c_str(), handle.Descriptor(), static_cast<std::uint64_t>(size));
-    Imf::RgbaInputFile file(stream, threads);
+    Imf::RgbaInputFile file(stream, ExrThreadBudget());
     const Imath::Box2i window = file.dataWindow();
     // In 64 bits: an inverted window or one of 2^31 pixels or more is refused before any
     // block is taken, and Create refuses a block over its cap.

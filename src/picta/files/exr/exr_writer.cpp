@@ -1,13 +1,16 @@
-// OpenEXR files written through the library's RGBA interface as half-float RGBA with PIZ
-// compression.
+// OpenEXR files written as half-float RGBA with PIZ compression, the channels the library's
+// RGBA interface writes.
 #include <IexBaseExc.h>
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfIO.h>
-#include <ImfRgbaFile.h>
-#include <ImfThreading.h>
+#include <ImfOutputFile.h>
 
+#include <cstddef>
 #include <memory>
 
+#include <picta/files/exr/exr_threads.h>
 #include <picta/files/file_replacement.h>
 #include <picta/image/bitmap.h>
 
@@ -35,31 +38,56 @@ class ReplacementStream : public Imf::OStream {
   ZoFileReplacement& file_;
 };
 
+// Half floats in every channel: the library takes the pixels where they are, whatever the
+// order of the channels within a pixel.
+bool WritesDirectly(const ZoBitmap& bitmap) {
+  const ZoBitmap::ZoPixelFormatDescriptor& d = bitmap.PixelFormatDescriptor;
+  return d.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR && d.BitsPerPixel == 64;
+}
+
+void Write(const ZoBitmap& bitmap, Imf::OStream& stream) {
+  Imf::Header header(bitmap.Width, bitmap.Height, 1.0f, Imath::V2f(0.0f, 0.0f), 1.0f,
+                     Imf::INCREASING_Y, Imf::PIZ_COMPRESSION);
+  const ZoBitmap::ZoPixelFormatDescriptor& d = bitmap.PixelFormatDescriptor;
+  const struct {
+    const char* name;
+    std::uint32_t index;
+  } channels[] = {{"R", d.RedMask}, {"G", d.GreenMask}, {"B", d.BlueMask}, {"A", d.AlphaMask}};
+  constexpr std::size_t kPixelBytes = 8, kHalfBytes = 2;
+  const std::size_t rowBytes = static_cast<std::size_t>(bitmap.Width) * kPixelBytes;
+  Imf::FrameBuffer frame;
+  for (const auto& channel : channels) {
+    header.channels().insert(channel.name, Imf::Channel(Imf::HALF));
+    frame.insert(channel.name,
+                 Imf::Slice(Imf::HALF, reinterpret_cast<char*>(bitmap.Pixels) + channel.index * kHalfBytes,
+                            kPixelBytes, rowBytes));
+  }
+  Imf::OutputFile output(stream, header, ExrThreadBudget());
+  output.setFrameBuffer(frame);
+  output.writePixels(bitmap.Height);
+}  // the table of line offsets is written as the output closes
+
 }  // namespace
 
 bool ZoBitmap::SaveEXR(const char16_t* fileName) const {
-  if (IsCompressed()) return false;
-  std::unique_ptr<ZoBitmap> clone(Clone());
-  if (!clone || !clone->IsValid()) return false;
-  // Palettes have no road to HDR of their own.
-  if (clone->PixelFormatDescriptor.Format == PIXEL_FORMAT_RGBA_PALETTISED &&
-      !clone->Convert(QUALITY_HIGH, PIXEL_FORMAT_RGBA, 32)) {
-    return false;
+  if (IsCompressed() || !IsValid()) return false;
+  std::unique_ptr<ZoBitmap> converted;
+  if (!WritesDirectly(*this)) {
+    converted.reset(Clone());
+    if (!converted || !converted->IsValid()) return false;
+    // Palettes have no road to HDR of their own.
+    if (converted->PixelFormatDescriptor.Format == PIXEL_FORMAT_RGBA_PALETTISED &&
+        !converted->Convert(QUALITY_HIGH, PIXEL_FORMAT_RGBA, 32)) {
+      return false;
+    }
+    if (!converted->Convert(QUALITY_HIGH, PIXEL_FORMAT_RGBA_HDR, 64, 0, 1, 2, 3)) return false;
   }
-  if (!clone->Convert(QUALITY_HIGH, PIXEL_FORMAT_RGBA_HDR, 64, 0, 1, 2, 3)) return false;
   ZoFileReplacement file(fileName);
   if (!file.Open()) return false;
   // No exception leaves the library: a file that cannot be written is false.
   try {
     ReplacementStream stream(file);
-    {
-      const Imf::Header header(clone->Width, clone->Height, 1.0f, Imath::V2f(0.0f, 0.0f), 1.0f,
-                               Imf::INCREASING_Y, Imf::PIZ_COMPRESSION);
-      Imf::RgbaOutputFile output(stream, header, Imf::WRITE_RGBA, Imf::globalThreadCount());
-      output.setFrameBuffer(reinterpret_cast<const Imf::Rgba*>(clone->Pixels), 1,
-                            static_cast<std::size_t>(clone->Width));
-      output.writePixels(clone->Height);
-    }  // the table of line offsets is written as the output closes
+    Write(converted ? *converted : *this, stream);
     return file.Commit(false);
   } catch (...) {
     return false;
