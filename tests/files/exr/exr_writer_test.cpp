@@ -1,11 +1,19 @@
 #include <ImfHeader.h>
 #include <ImfRgbaFile.h>
+#include <ImfThreading.h>
 #include <gtest/gtest.h>
+#include <half.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <picta/image/bitmap.h>
+#include <picta/platform/os/processors.h>
+#include "support/decoder_fixtures.h"
 #include "support/writer_fixtures.h"
 
 namespace picta {
@@ -80,6 +88,111 @@ TEST_F(SaveEXR, PalettisedBitmapsAreWidenedThroughRgba) {
   ZoBitmap back;
   ASSERT_TRUE(back.Load(Target("m.exr").c_str(), false));
   EXPECT_EQ(back.Pixel(1, 0), mapped.Palette[3]);
+}
+
+// Random finite halves in every channel byte pair, or random bytes for a narrower layout.
+void FillRandomly(ZoBitmap& bitmap, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const auto bytes = static_cast<std::size_t>(bitmap.NumPixelBytes());
+  const bool halves = bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR &&
+                      bitmap.PixelFormatDescriptor.BitsPerPixel == 64;
+  for (std::size_t i = 0; i < bytes; i += halves ? 2 : 1) {
+    if (!halves) {
+      bitmap.Pixels[i] = static_cast<std::uint8_t>(random());
+      continue;
+    }
+    half h;
+    do {
+      h.setBits(static_cast<std::uint16_t>(random()));
+    } while (!h.isFinite());
+    const std::uint16_t bits = h.bits();
+    std::memcpy(bitmap.Pixels + i, &bits, 2);
+  }
+  if (bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR &&
+      bitmap.PixelFormatDescriptor.BitsPerPixel == 128) {
+    for (std::int32_t y = 0; y < bitmap.Height; ++y) {
+      for (std::int32_t x = 0; x < bitmap.Width; ++x) {
+        std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+        bitmap.PixelHDR(x, y, ZoBitmap::ZoRGBAHDR(value(random), value(random), value(random),
+                                                  value(random)));
+      }
+    }
+  }
+}
+
+// The file that the RGBA interface writes of the bitmap widened to half floats in R, G, B, A
+// order: the way every bitmap was once saved.
+std::vector<std::uint8_t> ThroughTheRgbaInterface(const ZoBitmap& bitmap, const std::string& path) {
+  ZoBitmap wide(bitmap);
+  EXPECT_TRUE(wide.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, 0, 1, 2, 3));
+  {
+    const Imf::Header header(wide.Width, wide.Height, 1.0f, Imath::V2f(0.0f, 0.0f), 1.0f,
+                             Imf::INCREASING_Y, Imf::PIZ_COMPRESSION);
+    Imf::RgbaOutputFile output(path.c_str(), header, Imf::WRITE_RGBA, 0);
+    output.setFrameBuffer(reinterpret_cast<const Imf::Rgba*>(wide.Pixels), 1,
+                          static_cast<std::size_t>(wide.Width));
+    output.writePixels(wide.Height);
+  }
+  return test::ReadBytes(path);
+}
+
+TEST_F(SaveEXR, EveryLayoutWritesTheBytesOfItsWidenedCopy) {
+  struct Layout {
+    ZoBitmap::ZoPixelFormat format;
+    std::int32_t bits;
+    std::array<std::uint32_t, 4> masks;
+  };
+  std::vector<Layout> layouts = {
+      {ZoBitmap::PIXEL_FORMAT_RGBA, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+      {ZoBitmap::PIXEL_FORMAT_RGBA, 24, {0xFF, 0xFF00, 0xFF0000, 0}},
+      {ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 128, {2, 1, 0, 3}},
+  };
+  // Half floats are taken where they lie, in every order of the four channels.
+  std::array<std::uint32_t, 4> order = {0, 1, 2, 3};
+  do {
+    layouts.push_back({ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, order});
+  } while (std::next_permutation(order.begin(), order.end()));
+  const struct {
+    std::int32_t width, height;
+  } sizes[] = {{1, 1}, {7, 3}, {33, 41}};
+  std::uint32_t seed = 1;
+  for (const Layout& layout : layouts) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(testing::Message() << layout.bits << " bits, channels " << layout.masks[0]
+                                      << layout.masks[1] << layout.masks[2] << layout.masks[3]
+                                      << ", " << size.width << " x " << size.height);
+      ZoBitmap bitmap;
+      ASSERT_TRUE(bitmap.Create(layout.format, layout.bits, size.width, size.height,
+                                layout.masks[0], layout.masks[1], layout.masks[2],
+                                layout.masks[3]));
+      FillRandomly(bitmap, seed++);
+      ASSERT_TRUE(bitmap.SaveEXR(Target("saved.exr").c_str()));
+      EXPECT_EQ(test::ReadBytes(Native("saved.exr")),
+                ThroughTheRgbaInterface(bitmap, Native("expected.exr")));
+    }
+  }
+}
+
+// Many chunks of 32 rows, compressed by as many threads as the budget allows: the file is the
+// same, and the library's pool is given that budget.
+TEST_F(SaveEXR, EveryThreadBudgetWritesTheSameFile) {
+  ZoBitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, 301, 257));
+  FillRandomly(bitmap, 7);
+  const std::uint32_t before = ZoBitmap::MaxThreads(true);
+  const std::uint32_t processors = os::AvailableProcessors();
+  std::vector<std::uint8_t> first;
+  for (const std::uint32_t threads : {1u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    ZoBitmap::MaxThreads(threads, true);
+    ASSERT_TRUE(bitmap.SaveEXR(Target("t.exr").c_str()));
+    const std::uint32_t budget = std::min(threads, processors);
+    EXPECT_EQ(Imf::globalThreadCount(), budget > 1 ? static_cast<int>(budget) : 0);
+    const std::vector<std::uint8_t> bytes = test::ReadBytes(Native("t.exr"));
+    if (first.empty()) first = bytes;
+    EXPECT_EQ(bytes, first);
+  }
+  ZoBitmap::MaxThreads(before, true);
 }
 
 }  // namespace
