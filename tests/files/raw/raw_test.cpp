@@ -1,7 +1,9 @@
 // Camera RAW development and previews, on the small DNG files of tests/data/raw.
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -9,10 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include <picta/core/conversion.h>
 #include <picta/files/raw/raw_image.h>
+#include <picta/files/raw/raw_threads.h>
 #include <picta/image/bitmap.h>
+#include <picta/platform/os/processors.h>
 #include "support/fixtures.h"
 #include "support/scratch_folder.h"
+#include "support/test_bitmaps.h"
 
 namespace picta {
 namespace {
@@ -164,45 +170,75 @@ TEST(RawCopyToBitmap, EightBitOutputOfOneAndFourColours) {
   }
 }
 
-// A monochrome DNG of width x height 16-bit samples (12-bit data, a gradient across), written
-// here because a camera file of over 25 million pixels would weigh 50 MB.
-std::string LargeMonochromeDng(std::uint32_t width, std::uint32_t height) {
+// A DNG of width x height 16-bit samples (12-bit data), written here because a camera file
+// of over 25 million pixels would weigh 50 MB: a monochrome gradient across, or a noisy red,
+// green, green, blue mosaic with an sRGB camera matrix.
+std::string SyntheticDng(std::uint32_t width, std::uint32_t height, bool mosaic = false) {
   std::string out("II*\0\0\0\0\0", 8);
   const auto put = [&out](std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
   };
   const std::uint64_t samples = std::uint64_t{width} * height;
   out.reserve(samples * 2 + 512);
+  std::uint32_t noise = 12345;
   for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) put(300 + std::uint64_t{x} * 3500 / (width - 1), 2);
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint64_t gradient = 300 + std::uint64_t{x} * 3500 / (width - 1);
+      noise = noise * 1103515245 + 12345;
+      put(mosaic ? gradient - 200 + ((noise >> 16) % 400) : gradient, 2);
+    }
   }
+  // Values that do not fit an entry follow the samples.
+  const auto place = [&out](const std::string& value) {
+    const auto at = static_cast<std::uint32_t>(out.size());
+    out += value;
+    return at;
+  };
   const std::string model = std::string("Velmora Test Camera") + '\0';
-  const std::uint64_t modelAt = out.size();
-  out += model;
+  const std::uint32_t modelAt = place(model);
+  std::string matrix, neutral;
+  for (const std::int32_t entry : {32406, -15372, -4986, -9689, 18758, 415, 557, -2040, 10570}) {
+    for (const std::uint32_t part : {static_cast<std::uint32_t>(entry), 10000u}) {
+      for (int i = 0; i < 4; ++i) matrix += static_cast<char>(part >> (8 * i));
+    }
+  }
+  for (int i = 0; i < 6; ++i) neutral += std::string("\1\0\0\0", 4);
+  const std::uint32_t matrixAt = place(matrix), neutralAt = place(neutral);
   const std::uint64_t ifd = out.size();
   out.replace(4, 4, std::string{char(ifd), char(ifd >> 8), char(ifd >> 16), char(ifd >> 24)});
   struct Entry {
     std::uint16_t tag, type;
     std::uint32_t count, value;
   };
-  constexpr std::uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4;
-  const Entry entries[] = {
+  constexpr std::uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5,
+                          kSrational = 10;
+  std::vector<Entry> entries = {
       {254, kLong, 1, 0},
       {256, kLong, 1, width},
       {257, kLong, 1, height},
       {258, kShort, 1, 16},
       {259, kShort, 1, 1},
-      {262, kShort, 1, 34892},
+      {262, kShort, 1, mosaic ? 32803u : 34892u},
       {273, kLong, 1, 8},
       {277, kShort, 1, 1},
       {278, kLong, 1, height},
       {279, kLong, 1, std::uint32_t(samples * 2)},
-      {50706, kByte, 4, 0x0401},
-      {50708, kAscii, std::uint32_t(model.size()), std::uint32_t(modelAt)},
-      {50714, kLong, 1, 256},
-      {50717, kLong, 1, 4095},
   };
-  put(std::size(entries), 2);
+  if (mosaic) {
+    entries.insert(entries.end(), {{33421, kShort, 2, 0x00020002}, {33422, kByte, 4, 0x02010100}});
+  }
+  entries.insert(entries.end(), {{50706, kByte, 4, 0x0401},
+                                 {50708, kAscii, std::uint32_t(model.size()), modelAt}});
+  if (mosaic) {
+    entries.insert(entries.end(), {{50710, kByte, 3, 0x020100}, {50711, kShort, 1, 1}});
+  }
+  entries.insert(entries.end(), {{50714, kLong, 1, 256}, {50717, kLong, 1, 4095}});
+  if (mosaic) {
+    entries.insert(entries.end(), {{50721, kSrational, 9, matrixAt},
+                                   {50728, kRational, 3, neutralAt},
+                                   {50778, kShort, 1, 21}});
+  }
+  put(entries.size(), 2);
   for (const Entry& e : entries) {
     put(e.tag, 2);
     put(e.type, 2);
@@ -222,7 +258,7 @@ TEST(LoadRAW, MoreThan25MillionPixelsDevelopInEightBits) {
     bool eightBit;
   } cases[] = {{5000, 5000, false}, {5000, 5001, true}};
   for (const auto& c : cases) {
-    const std::string path = folder.Write("large.dng", LargeMonochromeDng(c.width, c.height));
+    const std::string path = folder.Write("large.dng", SyntheticDng(c.width, c.height));
     ZoBitmap bitmap;
     ASSERT_TRUE(bitmap.LoadRAW(WidePath(path).c_str(), false)) << c.height;
     ASSERT_EQ(bitmap.Width, std::int32_t(c.width));
@@ -424,6 +460,54 @@ TEST(LoadRAW, MalformedAndMissingFilesFailCleanly) {
   ZoBitmap lostPreview;
   EXPECT_FALSE(lostPreview.LoadRAW(Raw("preview_past_end.dng").c_str(), true));
   EXPECT_TRUE(lostPreview.LoadRAW(Raw("preview_past_end.dng").c_str(), false));
+}
+
+// LibRaw's loops share the work among as many threads as the budget allows; the developed
+// bytes must not depend on how many there are. The synthetic mosaic spans several of the
+// tiles its interpolation works in.
+TEST(LoadRAW, EveryThreadBudgetDevelopsTheSameBytes) {
+  test::ScratchFolder folder;
+  ASSERT_TRUE(folder.Made());
+  const std::string mosaic = folder.Write("mosaic.dng", SyntheticDng(1100, 700, true));
+  const std::vector<std::u16string> files = {Raw("plain.dng"), Raw("quarter_turn.dng"),
+                                             Raw("default_scale.dng"), Raw("four_colour.dng"),
+                                             Raw("monochrome.dng"), WidePath(mosaic)};
+  ZoBitmap::ZoRawDevelopment settings;
+  // The other interpolations run their own loops.
+  for (const std::int32_t interpolation : {0, 1, 2, 3, 4}) {
+    settings.InterpolationMethod = interpolation;
+    for (const std::u16string& file : files) {
+      SCOPED_TRACE(testing::Message() << basalt::NarrowCopyOf(file.c_str()) << ", interpolation "
+                                      << interpolation);
+      ZoBitmap single, many;
+      single.RawDevelopmentSettings = many.RawDevelopmentSettings = settings;
+      const std::uint32_t before = ZoBitmap::MaxThreads(true);
+      ZoBitmap::MaxThreads(1, true);
+      const bool singleLoaded = single.LoadRAW(file.c_str(), false);
+      ZoBitmap::MaxThreads(8, true);
+      const bool manyLoaded = many.LoadRAW(file.c_str(), false);
+      ZoBitmap::MaxThreads(before, true);
+      ASSERT_TRUE(singleLoaded);
+      ASSERT_TRUE(manyLoaded);
+      EXPECT_TRUE(test::SamePixels(single, many));
+    }
+  }
+}
+
+TEST(RawThreadBudget, HoldsLibRawsTeamToTheBudgetAndPutsTheOldOneBack) {
+  const std::uint32_t before = ZoBitmap::MaxThreads(true);
+  const int outside = omp_get_max_threads();
+  const auto processors = static_cast<int>(os::AvailableProcessors());
+  for (const std::uint32_t threads : {1u, 3u, 64u}) {
+    SCOPED_TRACE(threads);
+    ZoBitmap::MaxThreads(threads, true);
+    {
+      const RawThreadBudget budget;
+      EXPECT_EQ(omp_get_max_threads(), std::min(static_cast<int>(threads), processors));
+    }
+    EXPECT_EQ(omp_get_max_threads(), outside);
+  }
+  ZoBitmap::MaxThreads(before, true);
 }
 
 }  // namespace

@@ -2,17 +2,17 @@
 
 #include <ImfThreading.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <limits>
 
-#include <picta/image/bitmap.h>
 #include <picta/image/operation_area.h>
 
 namespace picta {
 
 int ExrThreadBudget() {
-  const std::int64_t budget = std::min<std::int64_t>(NumOperationThreads(), ZoBitmap::MaxThreads(true));
-  const int threads = budget > 1 ? static_cast<int>(budget) : 0;
+  const std::int32_t budget =
+      NumOperationAreas(NumOperationThreads(), std::numeric_limits<std::int32_t>::max());
+  const int threads = budget > 1 ? budget : 0;
   if (Imf::globalThreadCount() != threads) Imf::setGlobalThreadCount(threads);
   return threads;
 }

@@ -1,6 +1,4 @@
 // Camera RAW files developed by LibRaw with the bitmap's settings, or their embedded previews.
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include <picta/core/file_functions.h>
 #include <picta/core/file_handle.h>
 #include <picta/files/raw/raw_image.h>
+#include <picta/files/raw/raw_threads.h>
 #include <picta/files/raw/tiff_directories.h>
 #include <picta/files/jpeg/temporary_jpeg.h>
 
@@ -43,20 +42,6 @@ struct RecycleDecoder {
     decoder->recycle();
     delete decoder;
   }
-};
-
-// LibRaw runs its loops under OpenMP, on a team of threads per processor that makes even a small
-// file slow to develop; the load keeps to the calling thread, as the other readers do. The
-// setting belongs to the calling thread and is put back afterwards.
-class CallingThreadOnly {
- public:
-  CallingThreadOnly() : saved_(omp_get_max_threads()) { omp_set_num_threads(1); }
-  ~CallingThreadOnly() { omp_set_num_threads(saved_); }
-  CallingThreadOnly(const CallingThreadOnly&) = delete;
-  CallingThreadOnly& operator=(const CallingThreadOnly&) = delete;
-
- private:
-  int saved_;
 };
 
 void IgnoreDataError(void*, const char*, const int) {}
@@ -216,7 +201,7 @@ bool ZoBitmap::LoadRAW(const char16_t* fileName, bool thumbnail) {
   if (!decoder) return false;
   decoder->set_dataerror_handler(IgnoreDataError, nullptr);
   decoder->set_memerror_handler(IgnoreMemoryError, nullptr);
-  const CallingThreadOnly oneThread;
+  const RawThreadBudget threads;
   if (decoder->open_buffer(file.get(), static_cast<std::size_t>(size)) != LIBRAW_SUCCESS) {
     return false;
   }
