@@ -1,10 +1,12 @@
 // Camera RAW development and previews, on the small DNG files of tests/data/raw.
 #include <gtest/gtest.h>
+#include <half.h>
 #include <omp.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include <picta/files/raw/raw_threads.h>
 #include <picta/image/bitmap.h>
 #include <picta/platform/os/processors.h>
+#include "support/decoder_fixtures.h"
 #include "support/fixtures.h"
 #include "support/scratch_folder.h"
 #include "support/test_bitmaps.h"
@@ -37,8 +40,10 @@ struct Reference {
   std::vector<std::uint16_t> samples;
 
   explicit Reference(const std::string& name,
-                     const ZoBitmap::ZoRawDevelopment& settings = ZoBitmap::ZoRawDevelopment()) {
-    const std::vector<std::uint8_t> file = test::ReadFixture("raw/" + name);
+                     const ZoBitmap::ZoRawDevelopment& settings = ZoBitmap::ZoRawDevelopment())
+      : Reference(test::ReadFixture("raw/" + name), settings) {}
+
+  Reference(const std::vector<std::uint8_t>& file, const ZoBitmap::ZoRawDevelopment& settings) {
     auto decoder = std::make_unique<LibRaw>();
     EXPECT_EQ(decoder->open_buffer(const_cast<std::uint8_t*>(file.data()), file.size()), 0);
     EXPECT_EQ(decoder->unpack(), 0);
@@ -506,6 +511,39 @@ TEST(RawThreadBudget, HoldsLibRawsTeamToTheBudgetAndPutsTheOldOneBack) {
       EXPECT_EQ(omp_get_max_threads(), std::min(static_cast<int>(threads), processors));
     }
     EXPECT_EQ(omp_get_max_threads(), outside);
+  }
+  ZoBitmap::MaxThreads(before, true);
+}
+
+// The copy into the bitmap runs in slices of rows: every pixel of every slice, turned or not,
+// is LibRaw's own rendering in half floats, bit for bit.
+TEST(RawCopyToBitmap, EverySliceHoldsLibRawsRenderingExactly) {
+  test::ScratchFolder folder;
+  ASSERT_TRUE(folder.Made());
+  const std::string mosaic = folder.Write("mosaic.dng", SyntheticDng(301, 203, true));
+  const std::vector<std::string> files = {FixturePath("raw/plain.dng"),
+                                          FixturePath("raw/quarter_turn.dng"),
+                                          FixturePath("raw/default_scale.dng"),
+                                          FixturePath("raw/monochrome.dng"), mosaic};
+  const std::uint32_t before = ZoBitmap::MaxThreads(true);
+  ZoBitmap::MaxThreads(16, true);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    ZoBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadRAW(WidePath(file).c_str(), false));
+    const Reference reference(test::ReadBytes(file), ZoBitmap::ZoRawDevelopment());
+    ASSERT_EQ(bitmap.Width, reference.width);
+    ASSERT_EQ(bitmap.Height, reference.height);
+    for (std::int32_t y = 0; y < bitmap.Height; ++y) {
+      for (std::int32_t x = 0; x < bitmap.Width; ++x) {
+        const std::array<std::uint16_t, 4> r = reference.At(x, y);
+        std::uint16_t expected[4];
+        for (int c = 0; c < 3; ++c) expected[c] = half(r[c] * (1.0f / 65536.0f)).bits();
+        expected[3] = half(1.0f).bits();
+        ASSERT_EQ(std::memcmp(bitmap.PixelAddress(x, y), expected, sizeof expected), 0)
+            << x << "," << y;
+      }
+    }
   }
   ZoBitmap::MaxThreads(before, true);
 }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <picta/image/operation_area.h>
+
 namespace picta {
 namespace {
 
@@ -21,6 +23,59 @@ int TruncatedToInt(float value) {
   if (value >= 2147483647.0f) return INT_MAX;
   if (value <= -2147483648.0f) return INT_MIN;
   return static_cast<int>(value);
+}
+
+// The rows of one slice of the copy; the source offset is linear in row and column.
+struct CopyArea : ZoOperationArea {
+  const ushort (*Image)[4] = nullptr;
+  const ushort* Curve = nullptr;
+  const std::uint16_t* Halves = nullptr;
+  std::uint8_t* Pixels = nullptr;
+  std::int64_t Start = 0;
+  std::int64_t ColumnStep = 0;
+  std::int64_t RowAdvance = 0;
+  int Colours = 0;
+  bool EightBit = false;
+};
+
+void CopySlice(CopyArea& a) {
+  const std::uint16_t opaque = half(1.0f).bits();
+  const std::int64_t pixelBytes = a.EightBit ? 4 : 8;
+  for (std::int32_t row = a.Y; row < a.Y + a.Height; ++row) {
+    std::int64_t source = a.Start + row * a.RowAdvance;
+    std::uint8_t* out = a.Pixels + row * std::int64_t{a.Width} * pixelBytes;
+    for (std::int32_t column = 0; column < a.Width; ++column, source += a.ColumnStep) {
+      const ushort* in = a.Image[source];
+      if (a.EightBit) {
+        const auto level = [curve = a.Curve, in](int c) {
+          return static_cast<std::uint8_t>(curve[in[c]] >> 8);
+        };
+        if (a.Colours == 1) {
+          out[0] = out[1] = out[2] = level(0);
+          out[3] = 255;
+        } else if (a.Colours == 3 || a.Colours == 4) {
+          out[0] = level(2);
+          out[1] = level(1);
+          out[2] = level(0);
+          out[3] = a.Colours == 4 ? level(3) : 255;
+        }
+        out += 4;
+      } else {
+        std::uint16_t h[4] = {0, 0, 0, 0};
+        if (a.Colours == 1) {
+          h[0] = h[1] = h[2] = a.Halves[in[0]];
+          h[3] = opaque;
+        } else if (a.Colours == 3 || a.Colours == 4) {
+          h[0] = a.Halves[in[0]];
+          h[1] = a.Halves[in[1]];
+          h[2] = a.Halves[in[2]];
+          h[3] = a.Colours == 4 ? a.Halves[in[3]] : opaque;
+        }
+        std::memcpy(out, h, sizeof h);
+        out += 8;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -125,50 +180,30 @@ int ZoRawImage::CopyToBitmap(std::uint8_t* pixels, std::int32_t& width, std::int
     }
   }
 
-  const ushort(*image)[4] = imgdata.image;
-  const ushort* curve = imgdata.color.curve;
-  const int colours = imgdata.idata.colors;
+  auto areas = AllocateOperationAreas<CopyArea>(NumOperationAreas(NumOperationThreads(), s.height),
+                                                nullptr, 0, 0, s.width, s.height);
+  if (!areas) {
+    restore();
+    return 0;
+  }
+  CopyArea& copy = areas.First();
+  copy.Image = imgdata.image;
+  copy.Curve = imgdata.color.curve;
+  copy.Pixels = pixels;
+  copy.Start = start;
+  copy.ColumnStep = columnStep;
+  copy.RowAdvance = rowStep + s.width * columnStep;
+  copy.Colours = imgdata.idata.colors;
+  copy.EightBit = eightBit;
   std::vector<std::uint16_t> halves;
   if (!eightBit) {
     halves.resize(kCurveEntries);
     for (std::int32_t i = 0; i < kCurveEntries; ++i) {
-      halves[i] = half(static_cast<float>(curve[i]) * (1.0f / 65536.0f)).bits();
+      halves[i] = half(static_cast<float>(copy.Curve[i]) * (1.0f / 65536.0f)).bits();
     }
+    copy.Halves = halves.data();
   }
-  const std::uint16_t opaque = half(1.0f).bits();
-  std::int64_t source = start;
-  std::uint8_t* out = pixels;
-  for (std::int32_t row = 0; row < s.height; ++row, source += rowStep) {
-    for (std::int32_t column = 0; column < s.width; ++column, source += columnStep) {
-      const ushort* in = image[source];
-      if (eightBit) {
-        const auto level = [curve, in](int c) { return static_cast<std::uint8_t>(curve[in[c]] >> 8); };
-        if (colours == 1) {
-          out[0] = out[1] = out[2] = level(0);
-          out[3] = 255;
-        } else if (colours == 3 || colours == 4) {
-          out[0] = level(2);
-          out[1] = level(1);
-          out[2] = level(0);
-          out[3] = colours == 4 ? level(3) : 255;
-        }
-        out += 4;
-      } else {
-        std::uint16_t h[4] = {0, 0, 0, 0};
-        if (colours == 1) {
-          h[0] = h[1] = h[2] = halves[in[0]];
-          h[3] = opaque;
-        } else if (colours == 3 || colours == 4) {
-          h[0] = halves[in[0]];
-          h[1] = halves[in[1]];
-          h[2] = halves[in[2]];
-          h[3] = colours == 4 ? halves[in[3]] : opaque;
-        }
-        std::memcpy(out, h, sizeof h);
-        out += 8;
-      }
-    }
-  }
+  RunOperationAreas(areas, CopySlice);
   restore();
   return 1;
 }
