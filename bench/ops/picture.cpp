@@ -116,7 +116,9 @@ std::vector<std::uint8_t> Dng(const ZoBitmap& picture) {
   for (const Entry& e : entries) {
     if (e.value.size() <= 4) {
       std::uint32_t field = 0;
-      for (std::size_t i = 0; i < e.value.size(); ++i) field |= std::uint32_t{e.value[i]} << (8 * i);
+      for (std::size_t i = 0; i < e.value.size(); ++i) {
+        field |= std::uint32_t{e.value[i]} << (8 * i);
+      }
       fields.push_back(field);
     } else {
       if (out.size() % 2 != 0) out.push_back(0);
@@ -204,7 +206,8 @@ const std::string& PictureDng() {
     const std::string file = Scratch() + "/picture.dng";
     const std::vector<std::uint8_t> bytes = Dng(Picture());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return out.flush() ? file : std::string();
   }();
   return name;

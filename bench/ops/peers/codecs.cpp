@@ -33,7 +33,8 @@ double MedianMs(int rounds, const std::function<bool()>& work) {
   for (int i = 0; i < rounds; ++i) {
     const auto start = std::chrono::steady_clock::now();
     if (!work()) return -1.0;
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    times.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
     Imf::setGlobalThreadCount(threads);
     omp_set_num_threads(threads);
     Imf::Array2D<Imf::Rgba> pixels;
-    Print("BM_ExrDecode/piz", "OpenEXR", MedianMs(rounds, [&] { return ReadExr(raw + ".exr", pixels); }));
+    Print("BM_ExrDecode/piz", "OpenEXR",
+          MedianMs(rounds, [&] { return ReadExr(raw + ".exr", pixels); }));
     Print("BM_ExrEncode/piz", "OpenEXR",
           MedianMs(rounds, [&] { return WriteExr(raw + ".peer.exr", pixels); }));
     Print("BM_RawDevelop/dng", "LibRaw", MedianMs(rounds, [&] { return Develop(raw + ".dng"); }));

@@ -124,7 +124,8 @@ void FillRandomly(ZoBitmap& bitmap, std::uint32_t seed) {
 // order: the way every bitmap was once saved.
 std::vector<std::uint8_t> ThroughTheRgbaInterface(const ZoBitmap& bitmap, const std::string& path) {
   ZoBitmap wide(bitmap);
-  EXPECT_TRUE(wide.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, 0, 1, 2, 3));
+  EXPECT_TRUE(
+      wide.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, 0, 1, 2, 3));
   {
     const Imf::Header header(wide.Width, wide.Height, 1.0f, Imath::V2f(0.0f, 0.0f), 1.0f,
                              Imf::INCREASING_Y, Imf::PIZ_COMPRESSION);

@@ -56,11 +56,11 @@ void Write(const ZoBitmap& bitmap, Imf::OStream& stream) {
   constexpr std::size_t kPixelBytes = 8, kHalfBytes = 2;
   const std::size_t rowBytes = static_cast<std::size_t>(bitmap.Width) * kPixelBytes;
   Imf::FrameBuffer frame;
+  char* const pixels = reinterpret_cast<char*>(bitmap.Pixels);
   for (const auto& channel : channels) {
     header.channels().insert(channel.name, Imf::Channel(Imf::HALF));
-    frame.insert(channel.name,
-                 Imf::Slice(Imf::HALF, reinterpret_cast<char*>(bitmap.Pixels) + channel.index * kHalfBytes,
-                            kPixelBytes, rowBytes));
+    frame.insert(channel.name, Imf::Slice(Imf::HALF, pixels + channel.index * kHalfBytes,
+                                          kPixelBytes, rowBytes));
   }
   Imf::OutputFile output(stream, header, ExrThreadBudget());
   output.setFrameBuffer(frame);
