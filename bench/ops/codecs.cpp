@@ -55,6 +55,10 @@ const bool registered = [] {
     Save(state, PictureHdr(), ScratchFile("encoded.exr"),
          [](const ZoBitmap& b, const char16_t* name) { return b.SaveEXR(name); });
   }));
+  configure(benchmark::RegisterBenchmark("BM_ExrEncode/piz_from_32bit", [](benchmark::State& state) {
+    Save(state, Picture(), ScratchFile("encoded32.exr"),
+         [](const ZoBitmap& b, const char16_t* name) { return b.SaveEXR(name); });
+  }));
   configure(benchmark::RegisterBenchmark("BM_RawDevelop/dng", [](benchmark::State& state) {
     Load(state, PictureDng());
   }));

@@ -477,13 +477,18 @@ TEST(LoadRAW, EveryThreadBudgetDevelopsTheSameBytes) {
   const std::vector<std::u16string> files = {Raw("plain.dng"), Raw("quarter_turn.dng"),
                                              Raw("default_scale.dng"), Raw("four_colour.dng"),
                                              Raw("monochrome.dng"), WidePath(mosaic)};
-  ZoBitmap::ZoRawDevelopment settings;
-  // The other interpolations run their own loops.
-  for (const std::int32_t interpolation : {0, 1, 2, 3, 4}) {
-    settings.InterpolationMethod = interpolation;
+  // Each interpolation, highlight mode, noise reduction and white balance runs loops of its own.
+  std::vector<ZoBitmap::ZoRawDevelopment> table(12);
+  for (std::int32_t i = 0; i < 5; ++i) table[i].InterpolationMethod = i;
+  for (std::int32_t i = 0; i < 4; ++i) table[5 + i].HighlightControlMethod = 2 + i;
+  table[9].NoiseReductionPasses = 2;
+  table[10].FourColourInterpolation = true;
+  table[11].WhiteBalanceMethod = 3;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const ZoBitmap::ZoRawDevelopment& settings = table[row];
     for (const std::u16string& file : files) {
-      SCOPED_TRACE(testing::Message() << basalt::NarrowCopyOf(file.c_str()) << ", interpolation "
-                                      << interpolation);
+      SCOPED_TRACE(testing::Message() << basalt::NarrowCopyOf(file.c_str()) << ", settings "
+                                      << row);
       ZoBitmap single, many;
       single.RawDevelopmentSettings = many.RawDevelopmentSettings = settings;
       const std::uint32_t before = ZoBitmap::MaxThreads(true);
