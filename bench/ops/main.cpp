@@ -1,8 +1,8 @@
 // The benchmark main of bench_ops. When PICTA_BENCH_RAW names a path, the picture goes there
 // first as raw B,G,R,A bytes, with its JPEG, PNG, OpenEXR and DNG files beside it (path.jpg,
-// path.png, path.exr, path.dng), so that the peers work on the same pixels and files. Run as "bench_ops --load-peak FILE", it only
-// loads FILE (nothing when FILE is empty), prints its peak memory in KiB and exits, for the
-// peak-memory row.
+// path.png, path.exr, path.dng), so that the peers work on the same pixels and files. Run as
+// "bench_ops --load-peak FILE", it only loads FILE (nothing when FILE is empty), prints its
+// peak memory in KiB and exits, for the peak-memory row.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
