@@ -2,11 +2,9 @@
 #include <ImfRgbaFile.h>
 #include <ImfThreading.h>
 #include <gtest/gtest.h>
-#include <half.h>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,29 +88,17 @@ TEST_F(SaveEXR, PalettisedBitmapsAreWidenedThroughRgba) {
   EXPECT_EQ(back.Pixel(1, 0), mapped.Palette[3]);
 }
 
-// Random finite halves in every channel byte pair, or random bytes for a narrower layout.
+// Random bytes, which in half floats include infinities and NaNs; random floats in a
+// bitmap of full floats, which its converted copy must be able to round.
 void FillRandomly(ZoBitmap& bitmap, std::uint32_t seed) {
   std::mt19937 random(seed);
   const auto bytes = static_cast<std::size_t>(bitmap.NumPixelBytes());
-  const bool halves = bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR &&
-                      bitmap.PixelFormatDescriptor.BitsPerPixel == 64;
-  for (std::size_t i = 0; i < bytes; i += halves ? 2 : 1) {
-    if (!halves) {
-      bitmap.Pixels[i] = static_cast<std::uint8_t>(random());
-      continue;
-    }
-    half h;
-    do {
-      h.setBits(static_cast<std::uint16_t>(random()));
-    } while (!h.isFinite());
-    const std::uint16_t bits = h.bits();
-    std::memcpy(bitmap.Pixels + i, &bits, 2);
-  }
+  for (std::size_t i = 0; i < bytes; ++i) bitmap.Pixels[i] = static_cast<std::uint8_t>(random());
   if (bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR &&
       bitmap.PixelFormatDescriptor.BitsPerPixel == 128) {
+    std::uniform_real_distribution<float> value(-4.0f, 4.0f);
     for (std::int32_t y = 0; y < bitmap.Height; ++y) {
       for (std::int32_t x = 0; x < bitmap.Width; ++x) {
-        std::uniform_real_distribution<float> value(-4.0f, 4.0f);
         bitmap.PixelHDR(x, y, ZoBitmap::ZoRGBAHDR(value(random), value(random), value(random),
                                                   value(random)));
       }
