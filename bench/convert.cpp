@@ -186,11 +186,14 @@ const char* QualityName(ZoBitmap::ZoConversionQuality q) {
 }
 
 const char* FormatName(ZoBitmap::ZoPixelFormat f) {
-  return f == ZoBitmap::PIXEL_FORMAT_DXT1 ? "dxt1" : f == ZoBitmap::PIXEL_FORMAT_DXT3 ? "dxt3" : "dxt5";
+  return f == ZoBitmap::PIXEL_FORMAT_DXT1   ? "dxt1"
+         : f == ZoBitmap::PIXEL_FORMAT_DXT3 ? "dxt3"
+                                            : "dxt5";
 }
 
-// nvcompress 2.0 has one quality switch: -fast compresses colour from the bounding box of each
-// block, as range fit does; without it, colour takes a single cluster fit, as QUALITY_MEDIUM.
+// nvcompress 2.0 has one quality switch: with -fast each block's end points come from one cheap
+// estimate (its colours' bounding box), as with range fit; without it, from a cluster fit, as
+// with QUALITY_MEDIUM.
 // Nothing in it iterates the cluster fit as QUALITY_HIGH does, so that row has no peer.
 struct PeerRun {
   ZoBitmap::ZoPixelFormat format;
@@ -231,16 +234,19 @@ bool Spawn(const std::vector<std::string>& words) {
          WEXITSTATUS(status) == 0;
 }
 
-std::string ErrorNote(const ZoBitmap& source, const std::filesystem::path& dds, bool withAlpha) {
+// The error of a DDS result against the source; empty when the file is not a kSize x kSize
+// surface of the format asked for, so that a time for other work is never shown.
+std::string ErrorNote(const ZoBitmap& source, const std::filesystem::path& dds,
+                      ZoBitmap::ZoPixelFormat format) {
   ZoBitmap blocks;
-  if (!blocks.Load(Wide(dds).c_str(), false) ||
+  if (!blocks.Load(Wide(dds).c_str(), false) || blocks.PixelFormatDescriptor.Format != format ||
       !blocks.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA) ||
       blocks.Width != kSize || blocks.Height != kSize) {
-    return "unreadable";
+    return "";
   }
   const Rmse e = Error(source, blocks);
   char text[64];
-  if (withAlpha) {
+  if (format != ZoBitmap::PIXEL_FORMAT_DXT1) {
     std::snprintf(text, sizeof text, "%.3f / %.3f", e.colour, e.alpha);
   } else {
     std::snprintf(text, sizeof text, "%.3f", e.colour);
@@ -261,9 +267,12 @@ int ComparePeers() {
       (std::filesystem::is_directory(shm, ignored) ? shm : std::filesystem::temp_directory_path()) /
       ("picta-bench-convert-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder, ignored);
-  const auto png = [&](bool withAlpha) { return folder / (withAlpha ? "alpha.png" : "opaque.png"); };
+  const auto png = [&](bool withAlpha) {
+    return folder / (withAlpha ? "alpha.png" : "opaque.png");
+  };
   for (bool withAlpha : {false, true}) {
-    if (!Source(withAlpha).Save(Wide(png(withAlpha)).c_str(), 0, ZoBitmap::FILE_FORMAT_PNG, false)) {
+    const std::u16string name = Wide(png(withAlpha));
+    if (!Source(withAlpha).Save(name.c_str(), 0, ZoBitmap::FILE_FORMAT_PNG, false)) {
       std::fprintf(stderr, "--peers: could not write the PNG input\n");
       std::filesystem::remove_all(folder, ignored);
       return 1;
@@ -302,10 +311,14 @@ int ComparePeers() {
   }
   bench::RunInterleaved(rows, kPeerRounds);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const bool withAlpha = kPeerRuns[i].format != ZoBitmap::PIXEL_FORMAT_DXT1;
-    const ZoBitmap& source = Source(withAlpha);
-    rows[i].note = ErrorNote(source, outputs[2 * i], withAlpha) + " vs " +
-                   ErrorNote(source, outputs[2 * i + 1], withAlpha);
+    const auto format = kPeerRuns[i].format;
+    const ZoBitmap& source = Source(format != ZoBitmap::PIXEL_FORMAT_DXT1);
+    const std::string mine = ErrorNote(source, outputs[2 * i], format);
+    const std::string theirs = ErrorNote(source, outputs[2 * i + 1], format);
+    if (mine.empty()) rows[i].pictaMs.clear();
+    if (theirs.empty()) rows[i].otherMs.clear();
+    rows[i].note = (mine.empty() ? "wrong result" : mine) + " vs " +
+                   (theirs.empty() ? "wrong result" : theirs);
   }
   std::filesystem::remove_all(folder, ignored);
   bench::PrintPeerTable(

@@ -70,6 +70,9 @@ struct Operation {
   VipsWork vips;
   std::int32_t width;
   std::int32_t height;
+  // How many pixels libvips' result may differ by in each direction: its rotated canvas
+  // rounds the turned bounding box its own way.
+  std::int32_t vipsSlack = 0;
 };
 
 #ifdef PICTA_BENCH_VIPS
@@ -101,7 +104,7 @@ const std::vector<Operation>& Operations() {
                          kTurnedHeight, 30.0f * numina::PIO180, true);
        },
        "vips_rotate 30 (bilinear)", PICTA_VIPS(vips_rotate(in, out, 30.0, nullptr)), kTurnedWidth,
-       kTurnedHeight},
+       kTurnedHeight, 1},
       {"Flip", [](ZoBitmap& b) { return b.Flip(); }, "vips_flip vertical",
        PICTA_VIPS(vips_flip(in, out, VIPS_DIRECTION_VERTICAL, nullptr)), kWidth, kHeight},
       {"Mirror", [](ZoBitmap& b) { return b.Mirror(); }, "vips_flip horizontal",
@@ -149,9 +152,9 @@ int ComparePeers(const char* program) {
   const std::int32_t threads = Threads();
   vips_concurrency_set(threads);
   vips_cache_set_max(0);
+  const auto bytes = static_cast<std::size_t>(Source().NumPixelBytes());
   VipsImage* source =
-      vips_image_new_from_memory(Source().Pixels, static_cast<std::size_t>(Source().NumPixelBytes()),
-                                 kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
+      vips_image_new_from_memory(Source().Pixels, bytes, kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
   if (source == nullptr) {
     std::fprintf(stderr, "--peers: libvips refused the source: %s\n", vips_error_buffer());
     return 1;
@@ -174,13 +177,16 @@ int ComparePeers(const char* program) {
         return operation.vips(source, &result) == 0 &&
                (pixels = vips_image_write_to_memory(result, &bytes)) != nullptr;
       });
+      bool fits = false;
       if (result != nullptr) {
-        size = std::to_string(vips_image_get_width(result)) + " x " +
-               std::to_string(vips_image_get_height(result));
+        const int width = vips_image_get_width(result), height = vips_image_get_height(result);
+        size = std::to_string(width) + " x " + std::to_string(height);
+        fits = std::abs(width - operation.width) <= operation.vipsSlack &&
+               std::abs(height - operation.height) <= operation.vipsSlack;
         g_object_unref(result);
       }
       g_free(pixels);
-      return ms;
+      return fits ? ms : -1.0;
     };
     rows.push_back({operation.name, operation.vipsName, picta, vips, {}, {}, {}});
   }
