@@ -173,9 +173,9 @@ int ComparePeers(const char* program) {
       VipsImage* result = nullptr;
       void* pixels = nullptr;
       const double ms = bench::Milliseconds([&] {
-        std::size_t bytes = 0;
+        std::size_t written = 0;
         return operation.vips(source, &result) == 0 &&
-               (pixels = vips_image_write_to_memory(result, &bytes)) != nullptr;
+               (pixels = vips_image_write_to_memory(result, &written)) != nullptr;
       });
       bool fits = false;
       if (result != nullptr) {
