@@ -1,24 +1,28 @@
 // Pixel-format conversion on a 2048 x 2048 image: DXT compression by quality and thread count,
-// DXT decompression, and the uncompressed conversions. With --peers the same images are also
-// compressed by nvcompress (when it is installed), with the error of both against the source.
+// DXT decompression, and the uncompressed conversions. With --peers, instead, picta on one
+// thread and nvcompress (single-threaded) do the same work in turn, round by round: decode a
+// PNG, compress it at the matching quality and write a DDS file to memory-backed storage; a
+// table of the medians, their ratios and the error of both results is printed.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <picta/image/bitmap.h>
 #include <picta/image/operation_area.h>
+
+#include "peer_table.h"
 
 namespace {
 
@@ -177,85 +181,159 @@ const ZoBitmap& HdrSource() {
   return hdr;
 }
 
-// The peer: nvcompress on the same pixels, given as a PNG made by ImageMagick. Its time is
-// that of the whole process, reading the PNG and writing the DDS included.
-struct Peer {
-  std::filesystem::path folder;
-  std::filesystem::path Png(bool withAlpha) const {
-    return folder / (withAlpha ? "alpha.png" : "opaque.png");
-  }
-};
-
-bool RunQuiet(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool MakePeerInputs(Peer& peer) {
-  peer.folder = std::filesystem::temp_directory_path() /
-                ("picta-bench-convert-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(peer.folder);
-  for (bool withAlpha : {false, true}) {
-    // ImageMagick reads raw bytes in the order red, green, blue, alpha.
-    ZoBitmap rgba(Source(withAlpha));
-    rgba.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 32, 0xFF, 0xFF00, 0xFF0000,
-                 0xFF000000);
-    const std::filesystem::path raw = peer.folder / "source.rgba";
-    std::ofstream(raw, std::ios::binary)
-        .write(reinterpret_cast<const char*>(rgba.Pixels), rgba.NumPixelBytes());
-    const std::string size = std::to_string(kSize) + "x" + std::to_string(kSize);
-    if (!RunQuiet("convert -size " + size + " -depth 8 rgba:" + raw.string() + " " +
-                  peer.Png(withAlpha).string())) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The blocks of a DDS file as a DXT bitmap; empty unless it is a 2048 x 2048 DXT1 or DXT5.
-ZoBitmap ReadDds(const std::filesystem::path& path, ZoBitmap::ZoPixelFormat format) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  ZoBitmap b;
-  if (bytes.size() < 128 || std::memcmp(bytes.data(), "DDS ", 4) != 0) return b;
-  const char* fourCc = format == ZoBitmap::PIXEL_FORMAT_DXT1 ? "DXT1" : "DXT5";
-  if (std::memcmp(bytes.data() + 84, fourCc, 4) != 0) return b;
-  if (!b.Create(format, -1, kSize, kSize) ||
-      bytes.size() < 128 + static_cast<std::size_t>(b.NumPixelBytes())) {
-    b.Destroy();
-    return b;
-  }
-  std::memcpy(b.Pixels, bytes.data() + 128, static_cast<std::size_t>(b.NumPixelBytes()));
-  return b;
-}
-
-void Nvcompress(benchmark::State& state, const Peer& peer, const std::string& options,
-                ZoBitmap::ZoPixelFormat format) {
-  const bool withAlpha = format != ZoBitmap::PIXEL_FORMAT_DXT1;
-  const std::filesystem::path out = peer.folder / "out.dds";
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const bool ran = RunQuiet("nvcompress -nocuda -nomips " + options + " " +
-                              peer.Png(withAlpha).string() + " " + out.string());
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (!ran) state.SkipWithError("nvcompress failed");
-  }
-  CountPixels(state);
-  ZoBitmap blocks = ReadDds(out, format);
-  if (!blocks.IsValid()) {
-    state.SkipWithError("nvcompress wrote no DDS file that could be read");
-    return;
-  }
-  ReportError(state, Source(withAlpha), std::move(blocks), withAlpha);
-}
-
 const char* QualityName(ZoBitmap::ZoConversionQuality q) {
   return q == ZoBitmap::QUALITY_LOW ? "low" : q == ZoBitmap::QUALITY_MEDIUM ? "medium" : "high";
 }
 
-void Register(bool peers, Peer& peer) {
-  for (auto format : {ZoBitmap::PIXEL_FORMAT_DXT1, ZoBitmap::PIXEL_FORMAT_DXT5}) {
-    const std::string name = format == ZoBitmap::PIXEL_FORMAT_DXT1 ? "dxt1" : "dxt5";
+const char* FormatName(ZoBitmap::ZoPixelFormat f) {
+  return f == ZoBitmap::PIXEL_FORMAT_DXT1   ? "dxt1"
+         : f == ZoBitmap::PIXEL_FORMAT_DXT3 ? "dxt3"
+                                            : "dxt5";
+}
+
+// nvcompress 2.0 has one quality switch: with -fast each block's end points come from one cheap
+// estimate (its colours' bounding box), as with range fit; without it, from a cluster fit, as
+// with QUALITY_MEDIUM.
+// Nothing in it iterates the cluster fit as QUALITY_HIGH does, so that row has no peer.
+struct PeerRun {
+  ZoBitmap::ZoPixelFormat format;
+  const char* nvFormat;
+  ZoBitmap::ZoConversionQuality quality;
+  const char* nvQuality;
+};
+
+constexpr PeerRun kPeerRuns[] = {
+    {ZoBitmap::PIXEL_FORMAT_DXT1, "-bc1", ZoBitmap::QUALITY_LOW, "-fast"},
+    {ZoBitmap::PIXEL_FORMAT_DXT1, "-bc1", ZoBitmap::QUALITY_MEDIUM, ""},
+    {ZoBitmap::PIXEL_FORMAT_DXT3, "-bc2", ZoBitmap::QUALITY_LOW, "-fast"},
+    {ZoBitmap::PIXEL_FORMAT_DXT3, "-bc2", ZoBitmap::QUALITY_MEDIUM, ""},
+    {ZoBitmap::PIXEL_FORMAT_DXT5, "-bc3", ZoBitmap::QUALITY_LOW, "-fast"},
+    {ZoBitmap::PIXEL_FORMAT_DXT5, "-bc3", ZoBitmap::QUALITY_MEDIUM, ""},
+};
+constexpr int kPeerRounds = 5;
+
+std::u16string Wide(const std::filesystem::path& path) {
+  const std::string narrow = path.string();
+  return std::u16string(narrow.begin(), narrow.end());
+}
+
+// Runs a program with its output discarded; true when it exits with 0.
+bool Spawn(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return error == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// The error of a DDS result against the source; empty when the file is not a kSize x kSize
+// surface of the format asked for, so that a time for other work is never shown.
+std::string ErrorNote(const ZoBitmap& source, const std::filesystem::path& dds,
+                      ZoBitmap::ZoPixelFormat format) {
+  ZoBitmap blocks;
+  if (!blocks.Load(Wide(dds).c_str(), false) || blocks.PixelFormatDescriptor.Format != format ||
+      !blocks.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA) ||
+      blocks.Width != kSize || blocks.Height != kSize) {
+    return "";
+  }
+  const Rmse e = Error(source, blocks);
+  char text[64];
+  if (format != ZoBitmap::PIXEL_FORMAT_DXT1) {
+    std::snprintf(text, sizeof text, "%.3f / %.3f", e.colour, e.alpha);
+  } else {
+    std::snprintf(text, sizeof text, "%.3f", e.colour);
+  }
+  return text;
+}
+
+// The peer's time is that of its process less that of nvcompress started without arguments
+// (it prints its usage and exits), run just before: picta's code is already loaded.
+int ComparePeers() {
+  if (!Spawn({"sh", "-c", "command -v nvcompress"})) {
+    std::fprintf(stderr, "--peers: nvcompress is not installed (Debian: libnvtt-bin)\n");
+    return 1;
+  }
+  std::error_code ignored;
+  const std::filesystem::path shm = "/dev/shm";
+  const std::filesystem::path folder =
+      (std::filesystem::is_directory(shm, ignored) ? shm : std::filesystem::temp_directory_path()) /
+      ("picta-bench-convert-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder, ignored);
+  const auto png = [&](bool withAlpha) {
+    return folder / (withAlpha ? "alpha.png" : "opaque.png");
+  };
+  for (bool withAlpha : {false, true}) {
+    const std::u16string name = Wide(png(withAlpha));
+    if (!Source(withAlpha).Save(name.c_str(), 0, ZoBitmap::FILE_FORMAT_PNG, false)) {
+      std::fprintf(stderr, "--peers: could not write the PNG input\n");
+      std::filesystem::remove_all(folder, ignored);
+      return 1;
+    }
+  }
+  ZoBitmap::MaxThreads(1, true);
+  std::vector<bench::PeerRow> rows;
+  std::vector<std::filesystem::path> outputs;
+  for (const PeerRun& run : kPeerRuns) {
+    const bool withAlpha = run.format != ZoBitmap::PIXEL_FORMAT_DXT1;
+    const std::string name = std::string(FormatName(run.format)) + "/" + QualityName(run.quality);
+    const std::string stem = std::string(FormatName(run.format)) + "-" + QualityName(run.quality);
+    const std::filesystem::path mine = folder / (stem + "-picta.dds");
+    const std::filesystem::path theirs = folder / (stem + "-nvcompress.dds");
+    outputs.push_back(mine);
+    outputs.push_back(theirs);
+    const auto picta = [run, withAlpha, &png, mine] {
+      return bench::Milliseconds([&] {
+        ZoBitmap b;
+        return b.Load(Wide(png(withAlpha)).c_str(), false) && b.Convert(run.quality, run.format) &&
+               b.Save(Wide(mine).c_str(), 0, ZoBitmap::FILE_FORMAT_DDS, false);
+      });
+    };
+    std::vector<std::string> command = {"nvcompress", "-nocuda", "-nomips", run.nvFormat};
+    if (*run.nvQuality != '\0') command.push_back(run.nvQuality);
+    command.push_back(png(withAlpha).string());
+    command.push_back(theirs.string());
+    const auto peer = [command] {
+      const double startUp = bench::Milliseconds([] { Spawn({"nvcompress"}); return true; });
+      const double whole = bench::Milliseconds([&] { return Spawn(command); });
+      return whole < 0 ? whole : std::max(whole - startUp, 0.0);
+    };
+    std::string shown = std::string("nvcompress ") + run.nvFormat;
+    if (*run.nvQuality != '\0') shown += std::string(" ") + run.nvQuality;
+    rows.push_back({name, shown, picta, peer, {}, {}, {}});
+  }
+  bench::RunInterleaved(rows, kPeerRounds);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto format = kPeerRuns[i].format;
+    const ZoBitmap& source = Source(format != ZoBitmap::PIXEL_FORMAT_DXT1);
+    const std::string mine = ErrorNote(source, outputs[2 * i], format);
+    const std::string theirs = ErrorNote(source, outputs[2 * i + 1], format);
+    if (mine.empty()) rows[i].pictaMs.clear();
+    if (theirs.empty()) rows[i].otherMs.clear();
+    rows[i].note = (mine.empty() ? "wrong result" : mine) + " vs " +
+                   (theirs.empty() ? "wrong result" : theirs);
+  }
+  std::filesystem::remove_all(folder, ignored);
+  bench::PrintPeerTable(
+      rows,
+      "one thread each, medians of " + std::to_string(kPeerRounds) +
+          " interleaved rounds in ms of PNG decode + DXT compression + DDS write; QUALITY_HIGH "
+          "has no nvcompress counterpart",
+      "rmse picta vs nvcompress (colour / alpha)");
+  return 0;
+}
+
+void Register() {
+  for (auto format : {ZoBitmap::PIXEL_FORMAT_DXT1, ZoBitmap::PIXEL_FORMAT_DXT3,
+                      ZoBitmap::PIXEL_FORMAT_DXT5}) {
+    const std::string name = FormatName(format);
     for (auto quality : {ZoBitmap::QUALITY_LOW, ZoBitmap::QUALITY_MEDIUM, ZoBitmap::QUALITY_HIGH}) {
       for (std::uint32_t threads : {1u, AllThreads()}) {
         auto* b = benchmark::RegisterBenchmark(
@@ -284,51 +362,18 @@ void Register(bool peers, Peer& peer) {
                ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64);
   uncompressed("convert/hdr64_to_32_tone_mapped", HdrSource, ZoBitmap::PIXEL_FORMAT_RGBA, 32);
 
-  if (!peers) return;
-  if (!RunQuiet("command -v nvcompress") || !RunQuiet("command -v convert")) {
-    std::fprintf(stderr, "--peers: nvcompress or ImageMagick's convert is not installed\n");
-    return;
-  }
-  if (!MakePeerInputs(peer)) {
-    std::fprintf(stderr, "--peers: could not write the peer's input images\n");
-    return;
-  }
-  const struct {
-    const char* name;
-    const char* options;
-    ZoBitmap::ZoPixelFormat format;
-  } runs[] = {{"nvcompress/bc1_fast", "-bc1 -fast", ZoBitmap::PIXEL_FORMAT_DXT1},
-              {"nvcompress/bc1", "-bc1", ZoBitmap::PIXEL_FORMAT_DXT1},
-              {"nvcompress/bc3", "-bc3", ZoBitmap::PIXEL_FORMAT_DXT5}};
-  for (const auto& run : runs) {
-    const std::string options = run.options;
-    const auto format = run.format;
-    benchmark::RegisterBenchmark(run.name, [&peer, options, format](benchmark::State& s) {
-      Nvcompress(s, peer, options, format);
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
-        ->ReportAggregatesOnly(true);
-  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool peers = false;
-  int kept = 1;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--peers") == 0) {
-      peers = true;
-    } else {
-      argv[kept++] = argv[i];
-    }
+    if (std::strcmp(argv[i], "--peers") == 0) return ComparePeers();
   }
-  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Peer peer;
-  Register(peers, peer);
+  Register();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!peer.folder.empty()) std::filesystem::remove_all(peer.folder);
   return 0;
 }
