@@ -31,6 +31,9 @@ float Limited(float value, float maxValue) {
 // its own up to the next group's (the last group's up to the end). A group is found and
 // summed in order by the slice in which it starts, reading on past the slice's end if need be,
 // so that every entry gets the same sums as in one pass; the groups' entries do not overlap.
+// Which samples start groups depends on the highest entry before the slice: it is taken to be
+// the entry of the sample just before, as on a curve whose input only grows, and when the
+// slices' own highest entries show otherwise, the slices run again with the true ones.
 struct ZoCurveTableArea : ZoOperationArea {
   ZoCatmullRomCurve* Curve = nullptr;
   float* Table = nullptr;
@@ -41,7 +44,7 @@ struct ZoCurveTableArea : ZoOperationArea {
   const ZoCurveTableArea* Records = nullptr;
   // Per slice: the highest entry reached before the slice's first sample.
   const std::int32_t* Reached = nullptr;
-  // Out of the first pass: the highest entry the slice's own samples reach.
+  // Out of the slice: the highest entry its own samples reach.
   std::int32_t Highest = 0;
 };
 
@@ -62,15 +65,6 @@ std::int64_t EndSample(const ZoCurveTableArea& area) {
   return std::min(std::int64_t{area.Y + area.Height} * kSamplesPerRow, area.Samples);
 }
 
-void HighestEntry(ZoCurveTableArea& area) {
-  // Counted apart from the record, whose neighbours other slices write.
-  std::int32_t highest = 0;
-  for (std::int64_t j = FirstSample(area); j < EndSample(area); ++j) {
-    highest = std::max(highest, SampleAt(area, j).Entry);
-  }
-  area.Highest = highest;
-}
-
 void FillGroups(ZoCurveTableArea& area) {
   const std::int64_t end = EndSample(area);
   const std::int64_t slice = &area - area.Records;
@@ -79,6 +73,8 @@ void FillGroups(ZoCurveTableArea& area) {
   bool summing = false;
   float sum = 0.0f;
   std::int64_t pending = 0;
+  // Counted apart from the record, whose neighbours other slices write.
+  std::int32_t highest = 0;
   std::int64_t j = FirstSample(area);
   if (j == 0) {
     // The group before sample 0 is empty; its mean is 0.
@@ -86,13 +82,14 @@ void FillGroups(ZoCurveTableArea& area) {
   }
   for (; j < area.Samples && (j < end || summing); ++j) {
     const ZoSample sample = SampleAt(area, j);
+    if (j < end) highest = std::max(highest, sample.Entry);
     if (sample.Entry > reached) {
       if (summing) {
         const float mean = pending > 0 ? sum / static_cast<float>(pending) : sum;
         std::fill(area.Table + reached, area.Table + sample.Entry, Limited(mean, area.MaxValue));
       }
       // A group that starts past the slice's end is the next slice's.
-      if (j >= end) return;
+      if (j >= end) break;
       reached = sample.Entry;
       summing = true;
       sum = 0.0f;
@@ -105,6 +102,7 @@ void FillGroups(ZoCurveTableArea& area) {
     if (pending > 0) sum /= static_cast<float>(pending);
     std::fill(area.Table + reached, area.Table + area.Size, Limited(sum, area.MaxValue));
   }
+  area.Highest = highest;
 }
 
 // The row of output value on a line over rows 0 (output 1) to bottom (output 0).
@@ -146,13 +144,19 @@ bool ZoBitmap::BuildCurveTable(const float* horizontal, const float* vertical,
   record.Records = areas.Records().data();
   std::int32_t reached[kMaxOperationSlices] = {};
   record.Reached = reached;
-  if (areas.Count() > 1) {
-    RunOperationAreas(areas, HighestEntry);
-    for (std::int32_t i = 1; i < areas.Count(); ++i) {
-      reached[i] = std::max(reached[i - 1], areas.Records()[i - 1].Highest);
-    }
+  for (std::int32_t i = 1; i < areas.Count(); ++i) {
+    const ZoSliceRows slice = SliceRows(0, rows, areas.Count(), i);
+    reached[i] = SampleAt(record, slice.Y * kSamplesPerRow - 1).Entry;
   }
   RunOperationAreas(areas, FillGroups);
+  bool guessed = true;
+  for (std::int32_t i = 1; i < areas.Count(); ++i) {
+    const std::int32_t highest = std::max(reached[i - 1], areas.Records()[i - 1].Highest);
+    guessed = guessed && reached[i] == highest;
+    reached[i] = highest;
+  }
+  // Every entry belongs to one group, so the second run writes every entry again.
+  if (!guessed) RunOperationAreas(areas, FillGroups);
   table[size - 1] = curve.Evaluate(1.0f).Y;
   return true;
 }
