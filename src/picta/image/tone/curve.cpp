@@ -1,6 +1,7 @@
 // Curve tables sampled from Catmull-Rom curves (over slices), and the equaliser curve drawn
 // as a line.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,14 @@ ZoSample SampleAt(const ZoCurveTableArea& area, std::int64_t j) {
   return {TableIndex(static_cast<float>(area.Size) * point.X, area.Size), point.Y};
 }
 
+// Entries first to last - 1 get value. A run on a wrong guess may write entries that another
+// slice writes at the same time (all are written again after it), hence the atomic stores.
+void Fill(float* table, std::int32_t first, std::int32_t last, float value) {
+  for (std::int32_t i = first; i < last; ++i) {
+    std::atomic_ref<float>(table[i]).store(value, std::memory_order_relaxed);
+  }
+}
+
 std::int64_t FirstSample(const ZoCurveTableArea& area) { return area.Y * kSamplesPerRow; }
 
 std::int64_t EndSample(const ZoCurveTableArea& area) {
@@ -86,7 +95,7 @@ void FillGroups(ZoCurveTableArea& area) {
     if (sample.Entry > reached) {
       if (summing) {
         const float mean = pending > 0 ? sum / static_cast<float>(pending) : sum;
-        std::fill(area.Table + reached, area.Table + sample.Entry, Limited(mean, area.MaxValue));
+        Fill(area.Table, reached, sample.Entry, Limited(mean, area.MaxValue));
       }
       // A group that starts past the slice's end is the next slice's.
       if (j >= end) break;
@@ -100,7 +109,7 @@ void FillGroups(ZoCurveTableArea& area) {
   }
   if (summing && j == area.Samples) {
     if (pending > 0) sum /= static_cast<float>(pending);
-    std::fill(area.Table + reached, area.Table + area.Size, Limited(sum, area.MaxValue));
+    Fill(area.Table, reached, area.Size, Limited(sum, area.MaxValue));
   }
   area.Highest = highest;
 }
