@@ -18,7 +18,6 @@
 namespace picta {
 namespace {
 
-using ZoRGBA = ZoBitmap::ZoRGBA;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
 constexpr std::int32_t kEqualiserBins = 16384;
