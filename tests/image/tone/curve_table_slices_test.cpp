@@ -1,5 +1,5 @@
-// Curve tables whose samples are computed over slices hold what one plain pass over the
-// samples gives, for any size (across the blocks of samples) and any thread limit.
+// Curve tables built over slices hold what one plain pass over the samples gives, for any size
+// and any thread limit, also where a run of samples in one entry crosses from slice to slice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,12 +57,15 @@ TEST(CurveTableSlices, HoldWhatOnePlainPassGives) {
       {{0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, {0.0f, 0.18f, 0.5f, 0.82f, 1.0f}, 1.0f},
       // Starts right of 0, overshoots the limits and turns back.
       {{0.1f, 0.4f, 0.35f, 0.9f}, {0.9f, -0.2f, 1.3f, 0.4f}, 2.0f},
+      // Runs far back: a third of the samples stay below the entry of x = 0.8 and join its
+      // run, across several slices.
+      {{0.0f, 0.8f, 0.2f, 1.0f}, {0.2f, 0.9f, 0.1f, 0.7f}, 1.0f},
   };
   // 26215 entries take 262150 samples, a little more than one block of them.
   for (const std::int32_t size : {1, 7, 1700, 26215, 65536}) {
     for (const auto& c : curves) {
       const std::vector<float> expected = PlainTable(c.x, c.y, c.maxValue, size);
-      for (const std::uint32_t threads : {1u, 16u}) {
+      for (const std::uint32_t threads : {1u, 3u, 16u}) {
         const std::uint32_t limit = ZoBitmap::MaxThreads(true);
         ZoBitmap::MaxThreads(threads, true);
         std::vector<float> table(static_cast<std::size_t>(size), -7.0f);

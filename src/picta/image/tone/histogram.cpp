@@ -1,4 +1,4 @@
-// Histograms of brightness or luminance, their bar charts, and brightness equalisation.
+// Histograms of brightness or luminance, and their bar charts.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,9 +17,6 @@ namespace {
 using ZoRGBA = ZoBitmap::ZoRGBA;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
-constexpr std::int32_t kEqualiserBins = 16384;
-// Of the distance to the equalised luminance, the share that a pixel moves.
-constexpr float kEqualiserShare = 0.25f;
 // A bin holding this share of the samples fills its column of the chart.
 constexpr float kFullBar = 128.0f;
 
@@ -34,22 +31,6 @@ std::int32_t BarHeight(float value, float scale, std::int32_t limit) {
   const float height = std::ceil(value * scale);
   if (!(height > 0.0f)) return 0;
   return height >= static_cast<float>(limit) ? limit : static_cast<std::int32_t>(height);
-}
-
-struct ZoEqualiseArea : ZoOperationArea {
-  std::int32_t TableSize = 0;
-  const float* Table = nullptr;
-};
-
-void EqualiseRows(ZoEqualiseArea& area) {
-  const std::int32_t last = area.TableSize - 1;
-  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
-    const float luminance = Luminance(c);
-    const auto index =
-        static_cast<std::int32_t>(std::round(static_cast<float>(last) * Limited01(luminance)));
-    c.ScaleToLuminance(kEqualiserShare * area.Table[index] +
-                       (1.0f - kEqualiserShare) * luminance);
-  });
 }
 
 // Each slice counts its sampled pixels into its own row of Counters (Size entries per slice).
@@ -167,38 +148,6 @@ bool ZoBitmap::FromHistogram(const float* values, std::int32_t count) {
     const std::int32_t filled = Height - BarHeight(values[x], scale, Height - 1);
     for (std::int32_t y = 0; y < Height; ++y) Pixel(x, y, y >= filled ? opaque : transparent);
   }
-  return true;
-}
-
-bool ZoBitmap::EqualiseBrightness(ZoColourAttribute, std::int32_t areaX, std::int32_t areaY,
-                                  std::int32_t areaWidth, std::int32_t areaHeight) {
-  if (!ClipArea(areaX, areaY, areaWidth, areaHeight)) return false;
-  const ZoPixelFormat format = PixelFormatDescriptor.Format;
-  if (format != PIXEL_FORMAT_RGBA && format != PIXEL_FORMAT_RGBA_HDR) return false;
-  auto areas = AllocateOperationAreas<ZoEqualiseArea>(
-      NumOperationAreas(NumOperationThreads(), areaHeight), this, areaX, areaY, areaWidth,
-      areaHeight);
-  // A bitmap without pixels has nothing to equalise.
-  if (Width < 1 || Height < 1) return true;
-  std::unique_ptr<float[]> table = AllocateTable(kEqualiserBins);
-  if (!areas || table == nullptr ||
-      !Histogram(table.get(), kEqualiserBins, true, ATTRIBUTE_LUMINANCE)) {
-    return false;
-  }
-
-  float sum = 0.0f;
-  for (std::int32_t j = 0; j < kEqualiserBins; ++j) table[j] = sum += table[j];
-  // The first bin's share is taken out and the rest rescaled to end at 1. When the first bin
-  // holds everything, nothing is left to spread and every entry is 0.
-  const float first = table[0];
-  const float spread = 1.0f - first;
-  const float rescale = spread > 0.0f ? 1.0f / spread : 0.0f;
-  for (std::int32_t j = 0; j < kEqualiserBins; ++j) table[j] = (table[j] - first) * rescale;
-
-  ZoEqualiseArea& record = areas.First();
-  record.TableSize = kEqualiserBins;
-  record.Table = table.get();
-  RunOperationAreas(areas, EqualiseRows);
   return true;
 }
 
