@@ -9,6 +9,7 @@
 
 #include <picta/core/checked_arithmetic.h>
 #include <picta/image/colour/brightness_contrast_pixels.h>
+#include <picta/image/colour/colour_memo.h>
 #include <picta/image/float_pixels.h>
 #include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/tone/channel_tables.h>
@@ -207,35 +208,11 @@ std::array<std::uint8_t, 3> BrightnessThenContrast(const ZoBrightnessContrastAre
           brightness_contrast::ByteOf(c.Red)};
 }
 
-// Standard 32-bit pixels in one pass. A result depends on the three colour bytes alone, and
-// pictures repeat colours, so each slice keeps results in a hashed memo when it can have one.
+// Standard 32-bit pixels in one pass, through the memo.
 void BrightnessThenContrastBytes(ZoBrightnessContrastArea& area) {
-  constexpr int kMemoBits = 14;
-  // Key 0 is free: a stored key carries bit 24.
-  struct Entry {
-    std::uint32_t Key;
-    std::uint8_t Bytes[3];
-  };
-  const std::unique_ptr<Entry[]> memo = AllocateTable<Entry>(std::int64_t{1} << kMemoBits);
-  for (std::int32_t row = area.Y; row < area.Y + area.Height; ++row) {
-    std::uint8_t* p = area.Bitmap->PixelAddress(area.X, row);
-    for (std::int32_t i = 0; i < area.Width; ++i, p += 4) {
-      if (memo == nullptr) {
-        const std::array<std::uint8_t, 3> bytes = BrightnessThenContrast(area, p[0], p[1], p[2]);
-        std::copy(bytes.begin(), bytes.end(), p);
-        continue;
-      }
-      const std::uint32_t key = 0x1000000u | p[0] | (std::uint32_t{p[1]} << 8) |
-                                (std::uint32_t{p[2]} << 16);
-      Entry& entry = memo[(key * 0x9E3779B1u) >> (32 - kMemoBits)];
-      if (entry.Key != key) {
-        const std::array<std::uint8_t, 3> bytes = BrightnessThenContrast(area, p[0], p[1], p[2]);
-        entry.Key = key;
-        std::copy(bytes.begin(), bytes.end(), entry.Bytes);
-      }
-      std::copy(entry.Bytes, entry.Bytes + 3, p);
-    }
-  }
+  MemoisedColourRows(area, [&area](std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+    return BrightnessThenContrast(area, blue, green, red);
+  });
 }
 
 // The local contrast window reaches radius pixels each way: contrastArea times a 64th of the

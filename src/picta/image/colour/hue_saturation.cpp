@@ -1,9 +1,11 @@
 // Hue and saturation in CIE L*a*b*, and colour temperature with saturation.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include <picta/image/colour/chroma.h>
+#include <picta/image/colour/colour_memo.h>
 #include <picta/image/float_pixels.h>
 #include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/tone/lookup_table.h>
@@ -36,9 +38,28 @@ void TurnHue(ZoBitmap::ZoCIELAB& lab, float hueRatio) {
   lab.B = plane.F;
 }
 
+// Runs step over the area's colours: standard 32-bit pixels through the memo, since a result
+// depends on the colour bytes alone.
+template <class Step>
+void ChromaRows(const ZoChromaArea& area, const Step& step) {
+  ZoBitmap& bitmap = *area.Bitmap;
+  if (!IsStandardRgba(bitmap)) {
+    TransformFloatPixels(bitmap, area.X, area.Y, area.Width, area.Height, step);
+    return;
+  }
+  const ZoStandardPixels pixels;
+  MemoisedColourRows(area, [&](std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+    std::uint8_t bytes[4] = {blue, green, red, 0};
+    ZoRGBAHDR c = pixels.Read(bitmap, bytes);
+    step(c);
+    pixels.Write(bitmap, bytes, c);
+    return std::array<std::uint8_t, 3>{bytes[0], bytes[1], bytes[2]};
+  });
+}
+
 void HueSaturationRows(ZoChromaArea& area) {
   const ZoChromaTable table = MakeChromaTable(area.Table, area.TableSize);
-  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
+  ChromaRows(area, [&](ZoRGBAHDR& c) {
     ZoBitmap::ZoCIELAB lab;
     c.ToCIELAB(lab);
     if (area.FirstActive) TurnHue(lab, area.FirstRatio);
@@ -51,7 +72,7 @@ void TemperatureSaturationRows(ZoChromaArea& area) {
   const ZoChromaTable table = MakeChromaTable(area.Table, area.TableSize);
   const float blue = 1.0f - area.FirstRatio;
   const float red = 1.0f + area.FirstRatio;
-  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
+  ChromaRows(area, [&](ZoRGBAHDR& c) {
     if (area.FirstActive) {
       c.Blue *= blue;
       c.Red *= red;
