@@ -99,8 +99,9 @@ TEST(ChromaFastRoadTest, GivesThePerPixelStepsInEveryLayout) {
 }
 
 // A standard 32-bit picture of colours from a pool: some differ from another in one byte
-// only, and there are more than the memo holds, so that entries are replaced and colours
-// come back after theirs was dropped. Alpha varies independently and must be kept.
+// only. A large pool has more colours than the memo holds, so that entries are replaced and
+// colours come back after theirs was dropped, and so few repeats that rows go without the
+// memo. Alpha varies independently and must be kept.
 ZoBitmap RepeatedColours(std::int32_t width, std::int32_t height, std::size_t pool,
                          std::uint32_t seed) {
   ZoBitmap picture;
