@@ -48,12 +48,12 @@ void ChromaRows(const ZoChromaArea& area, const Step& step) {
     return;
   }
   const ZoStandardPixels pixels;
-  MemoisedColourRows(area, [&](std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
-    std::uint8_t bytes[4] = {blue, green, red, 0};
+  MemoisedColourRows<1>(area, [&](std::array<std::uint8_t, 3>* colour, int) {
+    std::uint8_t bytes[4] = {(*colour)[0], (*colour)[1], (*colour)[2], 0};
     ZoRGBAHDR c = pixels.Read(bitmap, bytes);
     step(c);
     pixels.Write(bitmap, bytes, c);
-    return std::array<std::uint8_t, 3>{bytes[0], bytes[1], bytes[2]};
+    *colour = {bytes[0], bytes[1], bytes[2]};
   });
 }
 
