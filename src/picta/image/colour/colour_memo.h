@@ -23,6 +23,12 @@ namespace picta {
 template <int Batch, class Colours>
 void MemoisedColourRows(const ZoOperationArea& area, Colours&& colours) {
   using Bytes = std::array<std::uint8_t, 3>;
+  // Byte by byte: a copy of three bytes would become a call.
+  const auto store = [](const Bytes& bytes, std::uint8_t* pixel) {
+    pixel[0] = bytes[0];
+    pixel[1] = bytes[1];
+    pixel[2] = bytes[2];
+  };
   // Sets of four entries, the newest first: 512 KB, which holds the distinct colours of a
   // slice of a photograph far better than one entry per hash.
   constexpr int kSetBits = 14;
@@ -45,7 +51,7 @@ void MemoisedColourRows(const ZoOperationArea& area, Colours&& colours) {
   const auto flush = [&] {
     colours(batch, count);
     for (int i = 0; i < count; ++i) {
-      std::copy(batch[i].begin(), batch[i].end(), pixels[i]);
+      store(batch[i], pixels[i]);
       if (!keep[i]) continue;
       Entry* set = setOf(keys[i]);
       std::copy_backward(set, set + kWays - 1, set + kWays);
@@ -67,7 +73,7 @@ void MemoisedColourRows(const ZoOperationArea& area, Colours&& colours) {
         const Entry* found =
             std::find_if(set, set + kWays, [key](const Entry& e) { return e.Key == key; });
         if (found != set + kWays) {
-          std::copy(found->Result.begin(), found->Result.end(), p);
+          store(found->Result, p);
           ++hits;
           continue;
         }
