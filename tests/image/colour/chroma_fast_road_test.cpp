@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -96,6 +98,34 @@ TEST(ChromaFastRoadTest, GivesThePerPixelStepsInEveryLayout) {
       EXPECT_TRUE(SamePixels(fast, Reference(source, a, x, y, w, h)));
     }
   });
+}
+
+// Half the pixels copied, byte for byte, from others, so that the memo serves them, in every
+// layout; small areas get small memos, whose sets are soon full.
+TEST(ChromaFastRoadTest, RepeatedPixelsGiveTheirOwnResultsInEveryLayout) {
+  test::ForRandomPictures(
+      31, 3, 300, 60, 30,
+      [&](const ZoBitmap& source, const test::RandomArea& area, std::mt19937& random, int) {
+        ZoBitmap picture(source);
+        const std::int32_t bytes = picture.PixelFormatDescriptor.BitsPerPixel / 8;
+        const auto draw = [&random](std::int32_t size) {
+          return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(size));
+        };
+        for (std::int32_t i = 0; i < picture.Width * picture.Height / 2; ++i) {
+          const std::int32_t fromX = draw(picture.Width);
+          const std::uint8_t* from = picture.PixelAddress(fromX, draw(picture.Height));
+          const std::int32_t toX = draw(picture.Width);
+          std::uint8_t* to = picture.PixelAddress(toX, draw(picture.Height));
+          std::memmove(to, from, static_cast<std::size_t>(bytes));
+        }
+        const auto [x, y, w, h] = area;
+        for (const Adjustment& a : {kAdjustments[0], kAdjustments[3]}) {
+          SCOPED_TRACE(a.name);
+          ZoBitmap fast(picture);
+          ASSERT_TRUE(Adjust(fast, a, x, y, w, h));
+          EXPECT_TRUE(SamePixels(fast, Reference(picture, a, x, y, w, h)));
+        }
+      });
 }
 
 // A standard 32-bit picture of colours from a pool: some differ from another in one byte

@@ -1,21 +1,31 @@
-// A per-slice memo for colour operations on standard 32-bit pixels whose result depends on the
-// blue, green and red bytes alone: pictures repeat colours, so each result is worked out once
-// per slice and then looked up. Alpha is left as it is.
+// A per-slice memo for colour operations whose result for a pixel depends on its bytes alone:
+// pictures repeat colours, so each result is worked out once per slice and then looked up.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include <picta/image/bitmap.h>
+#include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/operation_area.h>
 #include <picta/image/tone/lookup_table.h>
 
 namespace picta {
 
-// Calls colours(bytes, count), which replaces the blue, green and red bytes of count colours
-// (1 to Batch) with their results, for the pixels of the area's slice that are not in the
+// Whether MemoisedColourRows serves the bitmap's pixels: standard 32-bit ones, keyed by blue,
+// green and red for operations that leave alpha as it is, and uncompressed ones of one to three
+// bytes, keyed by all of them.
+inline bool TakesColourMemo(const ZoBitmap& bitmap) {
+  const std::int32_t bits = bitmap.PixelFormatDescriptor.BitsPerPixel;
+  return IsStandardRgba(bitmap) || (!bitmap.IsCompressed() && bits % 8 == 0 && bits <= 24);
+}
+
+// Calls colours(bytes, count), which replaces the key bytes of count pixels (1 to Batch; bytes
+// past a pixel's size are 0) with their results, for the pixels of the area's slice that are not in the
 // memo; without memory for the memo, for every pixel. Colours are gathered in batches of
 // Batch, so that colours may work on several at once. Where a row hardly repeats a colour
 // (noise), looking up and filling the memo costs more than it saves, so the rows after it go
@@ -23,25 +33,34 @@ namespace picta {
 template <int Batch, class Colours>
 void MemoisedColourRows(const ZoOperationArea& area, Colours&& colours) {
   using Bytes = std::array<std::uint8_t, 3>;
-  // Byte by byte: a copy of three bytes would become a call.
-  const auto store = [](const Bytes& bytes, std::uint8_t* pixel) {
-    pixel[0] = bytes[0];
-    pixel[1] = bytes[1];
-    pixel[2] = bytes[2];
+  const std::int32_t step = PixelBytes(*area.Bitmap);
+  const std::int32_t keyBytes = std::min(step, std::int32_t{3});
+  const auto keyOf = [keyBytes](const std::uint8_t* pixel) {
+    Bytes bytes{};
+    for (std::int32_t i = 0; i < keyBytes; ++i) bytes[i] = pixel[i];
+    return bytes;
   };
-  // Sets of four entries, the newest first: 512 KB, which holds the distinct colours of a
-  // slice of a photograph far better than one entry per hash.
-  constexpr int kSetBits = 14;
+  // Byte by byte: a copy of a few bytes would become a call.
+  const auto store = [keyBytes](const Bytes& bytes, std::uint8_t* pixel) {
+    for (std::int32_t i = 0; i < keyBytes; ++i) pixel[i] = bytes[i];
+  };
+  // Sets of four entries, the newest first, in up to 512 KB, which holds the distinct colours
+  // of a slice of a photograph far better than one entry per hash. A small slice gets a memo
+  // of about its own size, which costs less to clear.
+  constexpr int kMostSetBits = 14;
   constexpr int kWays = 4;
+  const auto slicePixels = static_cast<std::uint64_t>(std::int64_t{area.Width} * area.Height);
+  const int setBits =
+      std::clamp(static_cast<int>(std::bit_width(slicePixels / kWays)), 1, kMostSetBits);
   constexpr std::int32_t kRowsWithout = 15;
   // Key 0 is free: a stored key carries bit 24.
   struct Entry {
     std::uint32_t Key;
     Bytes Result;
   };
-  const std::unique_ptr<Entry[]> memo = AllocateTable<Entry>(std::int64_t{kWays} << kSetBits);
-  const auto setOf = [&memo](std::uint32_t key) {
-    return &memo[std::size_t{(key * 0x9E3779B1u) >> (32 - kSetBits)} * kWays];
+  const std::unique_ptr<Entry[]> memo = AllocateTable<Entry>(std::int64_t{kWays} << setBits);
+  const auto setOf = [&memo, setBits](std::uint32_t key) {
+    return &memo[std::size_t{(key * 0x9E3779B1u) >> (32 - setBits)} * kWays];
   };
   std::uint8_t* pixels[Batch];
   std::uint32_t keys[Batch];
@@ -65,9 +84,10 @@ void MemoisedColourRows(const ZoOperationArea& area, Colours&& colours) {
     if (rowsWithout > 0) --rowsWithout;
     std::int32_t hits = 0;
     std::uint8_t* p = area.Bitmap->PixelAddress(area.X, row);
-    for (std::int32_t i = 0; i < area.Width; ++i, p += 4) {
-      const std::uint32_t key =
-          0x1000000u | p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+    for (std::int32_t i = 0; i < area.Width; ++i, p += step) {
+      const Bytes bytes = keyOf(p);
+      const std::uint32_t key = 0x1000000u | bytes[0] | (std::uint32_t{bytes[1]} << 8) |
+                                (std::uint32_t{bytes[2]} << 16);
       if (use) {
         const Entry* set = setOf(key);
         const Entry* found =
@@ -81,7 +101,7 @@ void MemoisedColourRows(const ZoOperationArea& area, Colours&& colours) {
       pixels[count] = p;
       keys[count] = key;
       keep[count] = use;
-      batch[count] = {p[0], p[1], p[2]};
+      batch[count] = bytes;
       if (++count == Batch) flush();
     }
     if (use && hits < area.Width / 8) rowsWithout = kRowsWithout;

@@ -38,23 +38,30 @@ void TurnHue(ZoBitmap::ZoCIELAB& lab, float hueRatio) {
   lab.B = plane.F;
 }
 
-// Runs step over the area's colours: standard 32-bit pixels through the memo, since a result
-// depends on the colour bytes alone.
+// Runs step over the area's colours, through the memo where the layout takes it, since a
+// result depends on the pixel's bytes alone.
 template <class Step>
 void ChromaRows(const ZoChromaArea& area, const Step& step) {
   ZoBitmap& bitmap = *area.Bitmap;
-  if (!IsStandardRgba(bitmap)) {
+  if (!TakesColourMemo(bitmap)) {
     TransformFloatPixels(bitmap, area.X, area.Y, area.Width, area.Height, step);
     return;
   }
-  const ZoStandardPixels pixels;
-  MemoisedColourRows<1>(area, [&](std::array<std::uint8_t, 3>* colour, int) {
-    std::uint8_t bytes[4] = {(*colour)[0], (*colour)[1], (*colour)[2], 0};
-    ZoRGBAHDR c = pixels.Read(bitmap, bytes);
-    step(c);
-    pixels.Write(bitmap, bytes, c);
-    *colour = {bytes[0], bytes[1], bytes[2]};
-  });
+  const auto memoised = [&](const auto& pixels) {
+    MemoisedColourRows<1>(area, [&](std::array<std::uint8_t, 3>* key, int) {
+      // A pixel of its own, with room for accessors that move whole words.
+      std::uint8_t pixel[8] = {(*key)[0], (*key)[1], (*key)[2]};
+      ZoRGBAHDR c = pixels.Read(bitmap, pixel);
+      step(c);
+      pixels.Write(bitmap, pixel, c);
+      *key = {pixel[0], pixel[1], pixel[2]};
+    });
+  };
+  if (IsStandardRgba(bitmap)) {
+    memoised(ZoStandardPixels());
+  } else {
+    memoised(ZoAccessorPixels());
+  }
 }
 
 void HueSaturationRows(ZoChromaArea& area) {
