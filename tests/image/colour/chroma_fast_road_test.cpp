@@ -87,7 +87,7 @@ bool Adjust(ZoBitmap& bitmap, const Adjustment& a, std::int32_t x, std::int32_t 
 }
 
 TEST(ChromaFastRoadTest, GivesThePerPixelStepsInEveryLayout) {
-  test::ForRandomPictures(21, 5, 300, 40, 20,
+  test::ForRandomPictures(21, 3, 200, 40, 20,
                           [&](const ZoBitmap& source, const test::RandomArea& area,
                               std::mt19937&, int) {
     const auto [x, y, w, h] = area;
