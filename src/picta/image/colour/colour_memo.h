@@ -24,25 +24,21 @@ inline bool TakesColourMemo(const ZoBitmap& bitmap) {
   return IsStandardRgba(bitmap) || (!bitmap.IsCompressed() && bits % 8 == 0 && bits <= 24);
 }
 
-// Calls colours(bytes, count), which replaces the key bytes of count pixels (1 to Batch; bytes
-// past a pixel's size are 0) with their results, for the pixels of the area's slice that are not in the
-// memo; without memory for the memo, for every pixel. Colours are gathered in batches of
-// Batch, so that colours may work on several at once. Where a row hardly repeats a colour
-// (noise), looking up and filling the memo costs more than it saves, so the rows after it go
-// without, and one is tried again later.
-template <int Batch, class Colours>
-void MemoisedColourRows(const ZoOperationArea& area, Colours&& colours) {
+namespace detail {
+
+// MemoisedColourRows for pixels of step bytes keyed by their first KeyBytes.
+template <int Batch, int KeyBytes, class Colours>
+void MemoisedColourRows(const ZoOperationArea& area, std::int32_t step, Colours& colours) {
   using Bytes = std::array<std::uint8_t, 3>;
-  const std::int32_t step = PixelBytes(*area.Bitmap);
-  const std::int32_t keyBytes = std::min(step, std::int32_t{3});
-  const auto keyOf = [keyBytes](const std::uint8_t* pixel) {
-    Bytes bytes{};
-    for (std::int32_t i = 0; i < keyBytes; ++i) bytes[i] = pixel[i];
-    return bytes;
+  // Key 0 is free: a stored key carries bit 24.
+  const auto keyOf = [](const std::uint8_t* pixel) {
+    std::uint32_t key = 0x1000000u;
+    for (int i = 0; i < KeyBytes; ++i) key |= std::uint32_t{pixel[i]} << (8 * i);
+    return key;
   };
   // Byte by byte: a copy of a few bytes would become a call.
-  const auto store = [keyBytes](const Bytes& bytes, std::uint8_t* pixel) {
-    for (std::int32_t i = 0; i < keyBytes; ++i) pixel[i] = bytes[i];
+  const auto store = [](const Bytes& bytes, std::uint8_t* pixel) {
+    for (int i = 0; i < KeyBytes; ++i) pixel[i] = bytes[i];
   };
   // Sets of four entries, the newest first, in up to 512 KB, which holds the distinct colours
   // of a slice of a photograph far better than one entry per hash. A small slice gets a memo
@@ -53,7 +49,6 @@ void MemoisedColourRows(const ZoOperationArea& area, Colours&& colours) {
   const int setBits =
       std::clamp(static_cast<int>(std::bit_width(slicePixels / kWays)), 1, kMostSetBits);
   constexpr std::int32_t kRowsWithout = 15;
-  // Key 0 is free: a stored key carries bit 24.
   struct Entry {
     std::uint32_t Key;
     Bytes Result;
@@ -85,9 +80,7 @@ void MemoisedColourRows(const ZoOperationArea& area, Colours&& colours) {
     std::int32_t hits = 0;
     std::uint8_t* p = area.Bitmap->PixelAddress(area.X, row);
     for (std::int32_t i = 0; i < area.Width; ++i, p += step) {
-      const Bytes bytes = keyOf(p);
-      const std::uint32_t key = 0x1000000u | bytes[0] | (std::uint32_t{bytes[1]} << 8) |
-                                (std::uint32_t{bytes[2]} << 16);
+      const std::uint32_t key = keyOf(p);
       if (use) {
         const Entry* set = setOf(key);
         const Entry* found =
@@ -101,12 +94,37 @@ void MemoisedColourRows(const ZoOperationArea& area, Colours&& colours) {
       pixels[count] = p;
       keys[count] = key;
       keep[count] = use;
-      batch[count] = bytes;
+      batch[count] = {static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8),
+                      static_cast<std::uint8_t>(key >> 16)};
       if (++count == Batch) flush();
     }
     if (use && hits < area.Width / 8) rowsWithout = kRowsWithout;
   }
   if (count > 0) flush();
+}
+
+}  // namespace detail
+
+// Calls colours(bytes, count), which replaces the key bytes of count pixels (1 to Batch; bytes
+// past a pixel's size are 0) with their results, for the pixels of the area's slice that are
+// not in the memo; without memory for the memo, for every pixel. Colours are gathered in
+// batches of Batch, so that colours may work on several at once. Where a row hardly repeats a
+// colour (noise), looking up and filling the memo costs more than it saves, so the rows after
+// it go without, and one is tried again later.
+template <int Batch, class Colours>
+void MemoisedColourRows(const ZoOperationArea& area, Colours&& colours) {
+  const std::int32_t step = PixelBytes(*area.Bitmap);
+  switch (step) {
+    case 1:
+      detail::MemoisedColourRows<Batch, 1>(area, step, colours);
+      break;
+    case 2:
+      detail::MemoisedColourRows<Batch, 2>(area, step, colours);
+      break;
+    default:
+      detail::MemoisedColourRows<Batch, 3>(area, step, colours);
+      break;
+  }
 }
 
 }  // namespace picta
