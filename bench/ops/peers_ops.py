@@ -103,12 +103,19 @@ def jpeg_load_peak(file):
     return (peak(True) - peak(False)) * 1024 / 1e6
 
 
-# Each row: the vips command (in.v to out.v), the size of its result, and a baseline that reads
-# what the command reads (by default a region of the result's size) and writes that size.
+# Each row: the vips command (in.v to out.v), or a list of them timed together, the size of
+# its result, and a baseline that reads what the command reads (by default a region of the
+# result's size) and writes that size.
 VIPS_ROWS = [
     # The space keeps vips from reading the negative offsets as an option.
     ("BM_BrightnessContrast/x1.23",
      "linear in.v out.v '1.597 1.597 1.597 1' ' -37.85 -37.85 -37.85 0' --uchar", WIDTH, HEIGHT),
+    # Hue +18 degrees and chroma x1.3 in LCh floats, as picta turns hue and scales chroma in
+    # L*a*b*.
+    ("BM_HueSaturation/18_x1.3",
+     ["colourspace in.v lch.v lch --source-space srgb",
+      "linear lch.v turned.v '1 1.3 1 1' '0 0 18 0'",
+      "colourspace turned.v out.v srgb"], WIDTH, HEIGHT),
     ("BM_Gamma/1.5", "gamma in.v out.v --exponent 1.5", WIDTH, HEIGHT),
     ("BM_Histogram/luminance", "hist_find in.v out.v --band 1", 256, 1),
     ("BM_Equalise/luminance", "hist_equal in.v out.v", WIDTH, HEIGHT),
@@ -125,6 +132,9 @@ def run_vips(args):
         env["VIPS_CONCURRENCY"] = str(args.threads)
 
     def vips(command):
+        if isinstance(command, list):
+            steps = [vips(step) for step in command]
+            return None if None in steps else sum(steps)
         start = time.perf_counter()
         done = subprocess.run(f"vips {command}", shell=True, cwd=folder, env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -129,4 +129,21 @@ struct ZoByteGamma {
   }
 };
 
+// Multiplied brightness, then global contrast, of one pixel's blue, green and red bytes: the
+// bytes between the steps are those the brightness pass would store.
+inline std::array<std::uint8_t, 3> BrightnessThenContrast(const ZoByteGamma& gamma, float factor,
+                                                          float contrast, bool fast,
+                                                          std::array<std::uint8_t, 3> bytes) {
+  const float* linear = gamma.Linear;
+  auto& [blue, green, red] = bytes;
+  ZoBitmap::ZoRGBAHDR c;
+  if (ScaleBrightness(linear[red], linear[green], linear[blue], factor, c)) {
+    blue = ByteOf(c.Blue);
+    green = ByteOf(c.Green);
+    red = ByteOf(c.Red);
+  }
+  StretchBrightness(linear[red], linear[green], linear[blue], contrast, fast, c);
+  return {ByteOf(c.Blue), ByteOf(c.Green), ByteOf(c.Red)};
+}
+
 }  // namespace picta::brightness_contrast

@@ -8,7 +8,9 @@
 #include <utility>
 
 #include <picta/core/checked_arithmetic.h>
+#include <picta/image/colour/brightness_contrast_avx2.h>
 #include <picta/image/colour/brightness_contrast_pixels.h>
+#include <picta/image/colour/colour_memo.h>
 #include <picta/image/float_pixels.h>
 #include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/tone/channel_tables.h>
@@ -101,6 +103,8 @@ struct ZoBrightnessContrastArea : ZoOperationArea {
   // The brightness of every pixel of the area, row by row, with local contrast.
   float* Brightness = nullptr;
   const brightness_contrast::ZoByteGamma* ByteGamma = nullptr;
+  // The byte road may take the AVX2 kernel.
+  bool Avx2 = false;
 };
 
 void BrightnessRows(ZoBrightnessContrastArea& area) {
@@ -188,54 +192,32 @@ void GlobalContrastRows(ZoBrightnessContrastArea& area) {
                        });
 }
 
-// Multiplied brightness, then global contrast, of one pixel's blue, green and red bytes: the
-// bytes between the steps are those the brightness pass would store.
-std::array<std::uint8_t, 3> BrightnessThenContrast(const ZoBrightnessContrastArea& area,
-                                                   std::uint8_t blue, std::uint8_t green,
-                                                   std::uint8_t red) {
-  const float* linear = area.ByteGamma->Linear;
-  ZoRGBAHDR c;
-  if (brightness_contrast::ScaleBrightness(linear[red], linear[green], linear[blue],
-                                           area.BrightnessFactor, c)) {
-    blue = brightness_contrast::ByteOf(c.Blue);
-    green = brightness_contrast::ByteOf(c.Green);
-    red = brightness_contrast::ByteOf(c.Red);
-  }
-  brightness_contrast::StretchBrightness(linear[red], linear[green], linear[blue], area.Contrast,
-                                         area.Fast, c);
-  return {brightness_contrast::ByteOf(c.Blue), brightness_contrast::ByteOf(c.Green),
-          brightness_contrast::ByteOf(c.Red)};
-}
-
-// Standard 32-bit pixels in one pass. A result depends on the three colour bytes alone, and
-// pictures repeat colours, so each slice keeps results in a hashed memo when it can have one.
+// Standard 32-bit pixels in one pass, through the memo; with the exact brightness four colours
+// at a time where the processor has AVX2.
 void BrightnessThenContrastBytes(ZoBrightnessContrastArea& area) {
-  constexpr int kMemoBits = 14;
-  // Key 0 is free: a stored key carries bit 24.
-  struct Entry {
-    std::uint32_t Key;
-    std::uint8_t Bytes[3];
+  using Bytes = std::array<std::uint8_t, 3>;
+  const auto exact = [&area](Bytes& c) {
+    c = brightness_contrast::BrightnessThenContrast(*area.ByteGamma, area.BrightnessFactor,
+                                                    area.Contrast, area.Fast, c);
   };
-  const std::unique_ptr<Entry[]> memo = AllocateTable<Entry>(std::int64_t{1} << kMemoBits);
-  for (std::int32_t row = area.Y; row < area.Y + area.Height; ++row) {
-    std::uint8_t* p = area.Bitmap->PixelAddress(area.X, row);
-    for (std::int32_t i = 0; i < area.Width; ++i, p += 4) {
-      if (memo == nullptr) {
-        const std::array<std::uint8_t, 3> bytes = BrightnessThenContrast(area, p[0], p[1], p[2]);
-        std::copy(bytes.begin(), bytes.end(), p);
-        continue;
-      }
-      const std::uint32_t key = 0x1000000u | p[0] | (std::uint32_t{p[1]} << 8) |
-                                (std::uint32_t{p[2]} << 16);
-      Entry& entry = memo[(key * 0x9E3779B1u) >> (32 - kMemoBits)];
-      if (entry.Key != key) {
-        const std::array<std::uint8_t, 3> bytes = BrightnessThenContrast(area, p[0], p[1], p[2]);
-        entry.Key = key;
-        std::copy(bytes.begin(), bytes.end(), entry.Bytes);
-      }
-      std::copy(entry.Bytes, entry.Bytes + 3, p);
-    }
+  if (area.Fast || !area.Avx2) {
+    MemoisedColourRows<1>(area, [&exact](Bytes* colour, int) { exact(*colour); });
+    return;
   }
+  using brightness_contrast::kAvx2Colours;
+  MemoisedColourRows<kAvx2Colours>(area, [&](Bytes* colours, int count) {
+    brightness_contrast::ZoByteQuad quad{};
+    std::copy(colours, colours + count, quad.Colours);
+    brightness_contrast::BrightnessThenContrastAvx2(*area.ByteGamma, area.BrightnessFactor,
+                                                    area.Contrast, quad);
+    for (int i = 0; i < count; ++i) {
+      if (quad.Sure[i]) {
+        colours[i] = quad.Colours[i];
+      } else {
+        exact(colours[i]);
+      }
+    }
+  });
 }
 
 // The local contrast window reaches radius pixels each way: contrastArea times a 64th of the
@@ -394,6 +376,7 @@ bool ZoBitmap::BrightnessContrast(float brightnessRatio, bool additiveBrightness
       IsStandardRgba(*this)) {
     static const brightness_contrast::ZoByteGamma byteGamma;
     first.ByteGamma = &byteGamma;
+    first.Avx2 = brightness_contrast::UseAvx2();
     RunOperationAreas(areas, BrightnessThenContrastBytes);
     return true;
   }

@@ -1,9 +1,11 @@
 // Hue and saturation in CIE L*a*b*, and colour temperature with saturation.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include <picta/image/colour/chroma.h>
+#include <picta/image/colour/colour_memo.h>
 #include <picta/image/float_pixels.h>
 #include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/tone/lookup_table.h>
@@ -36,9 +38,35 @@ void TurnHue(ZoBitmap::ZoCIELAB& lab, float hueRatio) {
   lab.B = plane.F;
 }
 
+// Runs step over the area's colours, through the memo where the layout takes it, since a
+// result depends on the pixel's bytes alone.
+template <class Step>
+void ChromaRows(const ZoChromaArea& area, const Step& step) {
+  ZoBitmap& bitmap = *area.Bitmap;
+  if (!TakesColourMemo(bitmap)) {
+    TransformFloatPixels(bitmap, area.X, area.Y, area.Width, area.Height, step);
+    return;
+  }
+  const auto memoised = [&](const auto& pixels) {
+    MemoisedColourRows<1>(area, [&](std::array<std::uint8_t, 3>* key, int) {
+      // A pixel of its own, with room for accessors that move whole words.
+      std::uint8_t pixel[8] = {(*key)[0], (*key)[1], (*key)[2]};
+      ZoRGBAHDR c = pixels.Read(bitmap, pixel);
+      step(c);
+      pixels.Write(bitmap, pixel, c);
+      *key = {pixel[0], pixel[1], pixel[2]};
+    });
+  };
+  if (IsStandardRgba(bitmap)) {
+    memoised(ZoStandardPixels());
+  } else {
+    memoised(ZoAccessorPixels());
+  }
+}
+
 void HueSaturationRows(ZoChromaArea& area) {
   const ZoChromaTable table = MakeChromaTable(area.Table, area.TableSize);
-  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
+  ChromaRows(area, [&](ZoRGBAHDR& c) {
     ZoBitmap::ZoCIELAB lab;
     c.ToCIELAB(lab);
     if (area.FirstActive) TurnHue(lab, area.FirstRatio);
@@ -51,7 +79,7 @@ void TemperatureSaturationRows(ZoChromaArea& area) {
   const ZoChromaTable table = MakeChromaTable(area.Table, area.TableSize);
   const float blue = 1.0f - area.FirstRatio;
   const float red = 1.0f + area.FirstRatio;
-  TransformFloatPixels(*area.Bitmap, area.X, area.Y, area.Width, area.Height, [&](ZoRGBAHDR& c) {
+  ChromaRows(area, [&](ZoRGBAHDR& c) {
     if (area.FirstActive) {
       c.Blue *= blue;
       c.Red *= red;
