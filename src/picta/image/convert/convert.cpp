@@ -1,5 +1,6 @@
 // Conversion between the uncompressed pixel formats, and the dispatch of the DXT pairs.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -130,6 +131,30 @@ bool MovesWholeBytes(const ZoByteMoves& m, std::int32_t sourceBytes, std::int32_
   return true;
 }
 
+// Pack as shifts: each channel keeps its top bits in one field of the target pixel.
+struct ZoPackShifts {
+  std::uint32_t Shift[4] = {};  // the channel's lowest kept bit, from the colour's bit 0
+  std::uint32_t Mask[4] = {};   // the kept bits, as a value
+  std::uint32_t Field[4] = {};  // where those bits land
+};
+
+bool PackShifts(const ZoByteMoves& m, ZoPackShifts& p) {
+  for (std::int32_t c = 0; c < 4; ++c) {
+    const std::uint32_t top = m.Pack[c][255];
+    const auto bits = static_cast<std::uint32_t>(std::popcount(top));
+    if (bits > 8) return false;
+    const auto drop = 8 - bits;
+    const auto field = top == 0 ? 0u : static_cast<std::uint32_t>(std::countr_zero(top));
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      if (m.Pack[c][v] != (bits == 0 ? 0 : (v >> drop) << field)) return false;
+    }
+    p.Shift[c] = 8 * static_cast<std::uint32_t>(c) + (bits == 0 ? 0 : drop);
+    p.Mask[c] = bits == 0 ? 0 : 0xFFu >> drop;
+    p.Field[c] = field;
+  }
+  return true;
+}
+
 struct ZoConvertArea : ZoOperationArea {
   ZoBitmap* Target = nullptr;
   ZoBitmap::ZoPixelFormat TargetFormat = ZoBitmap::PIXEL_FORMAT_RGBA;
@@ -139,7 +164,28 @@ struct ZoConvertArea : ZoOperationArea {
   // with constants (dropping or adding alpha, say): the bits those constants set.
   bool CopiesLeadingBytes = false;
   std::uint32_t Fill = 0;
+  // Set when the source is standard, the target of two bytes and its packing shifts.
+  const ZoPackShifts* Shifts = nullptr;
 };
+
+void ShiftStandardRows(ZoConvertArea& area) {
+  const ZoBitmap& source = *area.Bitmap;
+  ZoBitmap& target = *area.Target;
+  const ZoPackShifts p = *area.Shifts;
+  const std::int32_t width = source.Width;
+  for (std::int32_t y = area.Y; y < area.Y + area.Height; ++y) {
+    const std::uint8_t* from = source.PixelAddress(0, y);
+    std::uint8_t* to = target.PixelAddress(0, y);
+    for (std::int32_t x = 0; x < width; ++x) {
+      std::uint32_t raw;
+      std::memcpy(&raw, from + std::ptrdiff_t{x} * 4, 4);
+      std::uint32_t pixel = 0;
+      for (int c = 0; c < 4; ++c) pixel |= ((raw >> p.Shift[c]) & p.Mask[c]) << p.Field[c];
+      const auto packed = static_cast<std::uint16_t>(pixel);
+      std::memcpy(to + std::ptrdiff_t{x} * 2, &packed, 2);
+    }
+  }
+}
 
 // Rows whose target keeps the source's leading bytes in place: pixels of fewer than four bytes
 // are read and written four bytes at a time where those bytes lie inside the row, the next
@@ -279,6 +325,10 @@ void ConvertRows(ZoConvertArea& area) {
     CopyLeadingBytesRows(area);
     return;
   }
+  if (area.Shifts != nullptr) {
+    ShiftStandardRows(area);
+    return;
+  }
   if (area.Moves != nullptr) {
     ByteRows(area);
     return;
@@ -368,6 +418,11 @@ bool ZoBitmap::Convert(ZoConversionQuality quality, ZoPixelFormat pixelFormat,
       areas.First().CopiesLeadingBytes = leading;
       areas.First().Fill = fill;
     }
+  }
+  ZoPackShifts shifts;
+  if (moves != nullptr && IsStandardRgba(*this) && PixelBytes(target) == 2 &&
+      !areas.First().CopiesLeadingBytes && PackShifts(*moves, shifts)) {
+    areas.First().Shifts = &shifts;
   }
   RunOperationAreas(areas, ConvertRows);
 
