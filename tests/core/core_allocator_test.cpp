@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -134,6 +137,69 @@ TEST(CoreAllocator, ConcurrentUseKeepsBlocksIntact) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(corrupted.load(), 0);
+}
+
+// The flags of the mapping that holds address, from /proc/self/smaps; empty when not found.
+std::string MappingFlags(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  bool inside = false;
+  std::string line;
+  while (std::getline(smaps, line)) {
+    std::uintptr_t begin = 0, end = 0;
+    char dash = 0;
+    std::istringstream range(line);
+    if (range >> std::hex >> begin >> dash >> end && dash == '-') {
+      inside = begin <= at && at < end;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line;
+    }
+  }
+  return {};
+}
+
+// Whole pictures are written soon after they are made; huge pages spare most of their faults.
+TEST(CoreAllocator, LargeBlocksAskForHugePages) {
+  if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
+    GTEST_SKIP() << "this kernel has no transparent huge pages";
+  }
+  for (const std::uint64_t size : {std::uint64_t{4} << 20, std::uint64_t{96000000}}) {
+    auto* block = static_cast<unsigned char*>(core_malloc(size, 16));
+    ASSERT_NE(block, nullptr);
+    const std::string flags = MappingFlags(block + size / 2);
+    EXPECT_NE(flags.find(" hg"), std::string::npos) << size << ": " << flags;
+    core_free(block);
+  }
+}
+
+// The advice never touches bytes: blocks around the threshold, made and released among each
+// other, keep what was written into them.
+TEST(CoreAllocator, AdvisedBlocksKeepTheirBytesBesideOthers) {
+  const std::uint64_t sizes[] = {(std::uint64_t{4} << 20) - 1, std::uint64_t{4} << 20,
+                                 (std::uint64_t{4} << 20) + 4097, 100, 9000001, 65536};
+  std::vector<unsigned char*> blocks;
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+      auto* block = static_cast<unsigned char*>(core_malloc(sizes[i], 16 << i));
+      ASSERT_NE(block, nullptr);
+      std::memset(block, static_cast<int>(i + 1), sizes[i]);
+      blocks.push_back(block);
+    }
+    // Free every other block, so that the next round's blocks reuse their room.
+    for (std::size_t i = blocks.size() - std::size(sizes); i < blocks.size(); i += 2) {
+      core_free(blocks[i]);
+      blocks[i] = nullptr;
+    }
+  }
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    if (blocks[b] == nullptr) continue;
+    const std::size_t i = b % std::size(sizes);
+    for (std::uint64_t at = 0; at < sizes[i]; at += 4093) {
+      ASSERT_EQ(blocks[b][at], i + 1) << sizes[i] << " at " << at;
+    }
+    ASSERT_EQ(blocks[b][sizes[i] - 1], i + 1) << sizes[i];
+    core_free(blocks[b]);
+  }
 }
 
 TEST(SpinLock, ExcludesAndRecordsOwner) {

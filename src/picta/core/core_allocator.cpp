@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <picta/core/debugger.h>
+#include <picta/platform/os/memory_pages.h>
 
 namespace {
 
@@ -17,6 +18,9 @@ struct BlockHeader {
 
 static_assert(sizeof(BlockHeader) == 16);
 constexpr std::uint64_t kMinimumAlignment = 16;
+// Blocks this large (whole pictures) are written whole soon after they are made, so huge pages
+// save most of their first-touch faults and most of the cost of their release.
+constexpr std::uint64_t kHugePageBlock = std::uint64_t{4} << 20;
 
 std::uint64_t g_footprint = 0;
 
@@ -54,7 +58,10 @@ void* core_malloc(std::uint64_t size, std::uint32_t alignment) {
     basalt::ZoSpinLockGuard guard(CoreAllocatorLock());
     block = Engine(size, a);
   }
-  if (block != nullptr) return block;
+  if (block != nullptr) {
+    if (size >= kHugePageBlock) picta::os::AdviseHugePages(block, size);
+    return block;
+  }
   std::uint64_t footprint;
   {
     basalt::ZoSpinLockGuard guard(CoreAllocatorLock());
@@ -72,8 +79,12 @@ void core_free(void* block) {
   auto* bytes = static_cast<unsigned char*>(block);
   BlockHeader header;
   std::memcpy(&header, bytes - sizeof(BlockHeader), sizeof header);
-  basalt::ZoSpinLockGuard guard(CoreAllocatorLock());
-  g_footprint -= header.size;
+  {
+    basalt::ZoSpinLockGuard guard(CoreAllocatorLock());
+    g_footprint -= header.size;
+  }
+  // The system allocator is thread-safe; returning a large block to the system takes long
+  // enough that other threads must not spin on the lock meanwhile.
   std::free(bytes - header.offset);
 }
 

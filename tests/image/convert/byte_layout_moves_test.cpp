@@ -24,6 +24,8 @@ const Layout kByteLayouts[] = {
     {"abgr32", ZoBitmap::PIXEL_FORMAT_RGBA, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000},
     {"bgr24", ZoBitmap::PIXEL_FORMAT_RGBA, 24, 0xFF, 0xFF00, 0xFF0000, 0},
     {"rgb332", ZoBitmap::PIXEL_FORMAT_RGBA, 8, 0xE0, 0x1C, 0x03, 0},
+    {"rgbx32", ZoBitmap::PIXEL_FORMAT_RGBA, 32, 0xFF0000, 0xFF00, 0xFF, 0},
+    {"gb16", ZoBitmap::PIXEL_FORMAT_RGBA, 16, 0, 0xFF00, 0xFF, 0},
     {"palettised", ZoBitmap::PIXEL_FORMAT_RGBA_PALETTISED, 8, D, D, D, D},
 };
 
@@ -37,26 +39,33 @@ ZoBitmap RandomBytes(const Layout& layout, std::int32_t width, std::int32_t heig
   return bitmap;
 }
 
+// Narrow rows as well, where pixels near a row's end move byte by byte.
 TEST(ByteLayoutMoves, EveryPairGivesThePlainAccessorMove) {
-  constexpr std::int32_t kWidth = 45;
-  constexpr std::int32_t kHeight = 38;
-  for (const Layout& from : kByteLayouts) {
-    const ZoBitmap source = RandomBytes(from, kWidth, kHeight, 3);
-    for (const Layout& to : kByteLayouts) {
-      if (to.format != ZoBitmap::PIXEL_FORMAT_RGBA || &to == &from) continue;
-      SCOPED_TRACE(::testing::Message() << from.name << " to " << to.name);
-      ZoBitmap expected;
-      ASSERT_TRUE(expected.Create(to.format, to.bitsPerPixel, kWidth, kHeight, to.red, to.green,
-                                  to.blue, to.alpha));
-      for (std::int32_t y = 0; y < kHeight; ++y) {
-        for (std::int32_t x = 0; x < kWidth; ++x) expected.Pixel(x, y, source.Pixel(x, y));
+  const struct {
+    std::int32_t width, height;
+  } sizes[] = {{45, 38}, {1, 3}, {2, 2}, {3, 5}};
+  for (const auto& size : sizes) {
+    const std::int32_t kWidth = size.width;
+    const std::int32_t kHeight = size.height;
+    for (const Layout& from : kByteLayouts) {
+      const ZoBitmap source = RandomBytes(from, kWidth, kHeight, 3);
+      for (const Layout& to : kByteLayouts) {
+        if (to.format != ZoBitmap::PIXEL_FORMAT_RGBA || &to == &from) continue;
+        SCOPED_TRACE(::testing::Message()
+                     << from.name << " to " << to.name << ", " << kWidth << " x " << kHeight);
+        ZoBitmap expected;
+        ASSERT_TRUE(expected.Create(to.format, to.bitsPerPixel, kWidth, kHeight, to.red, to.green,
+                                    to.blue, to.alpha));
+        for (std::int32_t y = 0; y < kHeight; ++y) {
+          for (std::int32_t x = 0; x < kWidth; ++x) expected.Pixel(x, y, source.Pixel(x, y));
+        }
+        ZoBitmap bitmap(source);
+        ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_HIGH, to.format,
+                                   static_cast<std::uint32_t>(to.bitsPerPixel), to.red, to.green,
+                                   to.blue, to.alpha));
+        EXPECT_TRUE(SamePixels(bitmap, expected));
+        EXPECT_EQ(bitmap.PixelFormatDescriptor.BitsPerPixel, to.bitsPerPixel);
       }
-      ZoBitmap bitmap(source);
-      ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_HIGH, to.format,
-                                 static_cast<std::uint32_t>(to.bitsPerPixel), to.red, to.green,
-                                 to.blue, to.alpha));
-      EXPECT_TRUE(SamePixels(bitmap, expected));
-      EXPECT_EQ(bitmap.PixelFormatDescriptor.BitsPerPixel, to.bitsPerPixel);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include <picta/image/bitmap.h>
 #include "support/conversion_fixtures.h"
@@ -81,6 +82,41 @@ TEST(ExactShrinkSlices, GivesThePlainBoxMeansInEveryLayout) {
         EXPECT_TRUE(SamePixels(bitmap, expected)) << threads << " threads";
       }
     }
+  }
+}
+
+// Halving standard pixels: every block sum from 0 to 4 x 255 in every channel, in a row of odd
+// length, over one and many slices.
+TEST(ExactShrinkSlices, HalvingStandardPixelsGivesThePlainMeanOfEverySum) {
+  constexpr std::int32_t kSums = 4 * 255 + 1;
+  constexpr std::int32_t kRows = 5;
+  ZoBitmap source;
+  ASSERT_TRUE(source.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 2 * kSums, 2 * kRows));
+  for (std::int32_t y = 0; y < kRows; ++y) {
+    for (std::int32_t x = 0; x < kSums; ++x) {
+      std::uint8_t block[4][4];  // [corner][channel]
+      for (std::int32_t k = 0; k < 4; ++k) {
+        std::int32_t left = (x + 97 * k + 311 * y) % kSums;
+        for (std::int32_t corner = 0; corner < 4; ++corner) {
+          const std::int32_t part = left < 255 ? left : 255;
+          block[(corner + k + y) % 4][k] = static_cast<std::uint8_t>(part);
+          left -= part;
+        }
+      }
+      for (std::int32_t corner = 0; corner < 4; ++corner) {
+        std::memcpy(source.PixelAddress(2 * x + corner % 2, 2 * y + corner / 2), block[corner], 4);
+      }
+    }
+  }
+  const ZoBitmap expected = PlainShrink(source, kSums, kRows);
+  for (const std::uint32_t threads : {1u, 16u}) {
+    const std::uint32_t limit = ZoBitmap::MaxThreads(true);
+    ZoBitmap::MaxThreads(threads, true);
+    ZoBitmap bitmap(source);
+    const bool done = bitmap.Resize(kSums, kRows, true);
+    ZoBitmap::MaxThreads(limit, true);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(SamePixels(bitmap, expected)) << threads << " threads";
   }
 }
 

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "support/conversion_fixtures.h"
 #include <picta/image/bitmap.h>
+#include <picta/image/float_pixels.h>
+#include <picta/image/tone/lookup_table.h>
 #include "support/test_bitmaps.h"
 
 namespace picta::test {
@@ -70,6 +73,61 @@ TEST(Histogram, WithoutAccuracySamplesEveryFourthPixelOfEveryFourthRow) {
   const std::vector<float> all = HistogramOf(bitmap, 4, true, ZoBitmap::ATTRIBUTE_LUMINANCE, 1, 1, 10, 10);
   EXPECT_FLOAT_EQ(all[3], 0.09f);
   EXPECT_FLOAT_EQ(all[0], 0.91f);
+}
+
+// Each sampled pixel's bin worked out on its own, as the per-pixel definition gives it.
+std::vector<float> PixelByPixelHistogram(const ZoBitmap& bitmap, std::int32_t size,
+                                         std::int32_t step, std::int32_t x0, std::int32_t y0,
+                                         std::int32_t width, std::int32_t height) {
+  std::vector<std::int64_t> counts(static_cast<std::size_t>(size), 0);
+  std::int64_t samples = 0;
+  const float scale = static_cast<float>(size) - 0.01f;
+  for (std::int32_t y = y0; y < y0 + height; y += step) {
+    for (std::int32_t x = x0; x < x0 + width; x += step) {
+      const float u = ByteLuminance(bitmap.Pixel(x, y));
+      const float limited = u > 0.0f ? (u < 1.0f ? u : 1.0f) : 0.0f;
+      ++counts[static_cast<std::size_t>(TableIndex(limited * scale, size))];
+      ++samples;
+    }
+  }
+  std::vector<float> analysis;
+  for (const std::int64_t count : counts) {
+    analysis.push_back(static_cast<float>(count) * (1.0f / static_cast<float>(samples)));
+  }
+  return analysis;
+}
+
+// Random colours, every grey level and white, in odd sizes and areas, for bin counts on both
+// sides of the luminance scale's steps; every sample must land where it lands alone.
+TEST(Histogram, LuminanceOfStandardPixelsBinsEachPixelAsAlone) {
+  const struct {
+    std::int32_t width, height, x, y, areaWidth, areaHeight;
+  } pictures[] = {{37, 23, -1, -1, -1, -1}, {37, 23, 3, 5, 29, 17}, {1, 1, -1, -1, -1, -1},
+                  {3, 300, 1, 2, 2, 297}, {700, 3, 5, 0, 689, 3}};
+  std::mt19937 random(16);
+  for (const auto& p : pictures) {
+    ZoBitmap bitmap = MakeRgba(p.width, p.height, [&](std::int32_t x, std::int32_t y) {
+      const auto level = static_cast<std::uint8_t>(x + y * p.width);
+      if ((x + y) % 5 == 0) return ZoRGBA(level, level, level, 255);
+      if ((x + y) % 7 == 0) return ZoRGBA(255, 255, 255, 0);
+      return ZoRGBA(static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                    static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()));
+    });
+    std::int32_t x = p.x, y = p.y, width = p.areaWidth, height = p.areaHeight;
+    ASSERT_TRUE(bitmap.ClipArea(x, y, width, height));
+    for (const std::int32_t size : {1, 2, 3, 7, 255, 256, 1000, 16384}) {
+      for (const bool accurate : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << p.width << " x " << p.height << " area " << x << ","
+                                          << y << " " << width << " x " << height << ", "
+                                          << size << " bins, accurate " << accurate);
+        const std::vector<float> expected =
+            PixelByPixelHistogram(bitmap, size, accurate ? 1 : 4, x, y, width, height);
+        EXPECT_EQ(HistogramOf(bitmap, size, accurate, ZoBitmap::ATTRIBUTE_LUMINANCE, p.x, p.y,
+                              p.areaWidth, p.areaHeight),
+                  expected);
+      }
+    }
+  }
 }
 
 TEST(Histogram, MapsHdrValuesThroughTheExposure) {

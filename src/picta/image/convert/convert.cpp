@@ -1,4 +1,6 @@
 // Conversion between the uncompressed pixel formats, and the dispatch of the DXT pairs.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -66,12 +68,181 @@ void FillByteMoves(ZoByteMoves& moves, const ZoBitmap& source, ZoBitmap& target)
   }
 }
 
+// Where each byte of a colour (Blue, Green, Red, Alpha) comes from, when the tables move whole
+// bytes: a source byte, or a constant.
+struct ZoByteSources {
+  std::int32_t From[4] = {-1, -1, -1, -1};
+  std::uint8_t Constant[4] = {0, 0, 0, 0};
+};
+
+// Unpack as whole-byte moves: each source byte lands whole in one colour byte that no other
+// byte sets, over bits that are otherwise 0. False when the tables do anything else.
+bool UnpackMovesBytes(const ZoByteMoves& m, std::int32_t sourceBytes, ZoByteSources& colour) {
+  std::uint32_t constant = 0;
+  for (std::int32_t k = 0; k < sourceBytes; ++k) constant |= m.Unpack[k][0];
+  for (std::int32_t c = 0; c < 4; ++c) {
+    colour.Constant[c] = static_cast<std::uint8_t>(constant >> (8 * c));
+  }
+  for (std::int32_t k = 0; k < sourceBytes; ++k) {
+    const std::uint32_t base = m.Unpack[k][0];
+    const std::uint32_t one = m.Unpack[k][1] ^ base;
+    std::int32_t lands = -1;
+    for (std::int32_t c = 0; c < 4; ++c) {
+      if (one == 1u << (8 * c)) lands = c;
+    }
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      const std::uint32_t expected = lands < 0 ? base : base | (v << (8 * lands));
+      if (m.Unpack[k][v] != expected) return false;
+    }
+    if (lands < 0) continue;
+    if (colour.From[lands] >= 0 || colour.Constant[lands] != 0) return false;
+    colour.From[lands] = k;
+  }
+  return true;
+}
+
+// The target pixel's bytes in terms of the source's, when both sides move whole bytes: each
+// target byte is a source byte (its index) or a constant (-1, with the byte in fill).
+bool MovesWholeBytes(const ZoByteMoves& m, std::int32_t sourceBytes, std::int32_t targetBytes,
+                     std::int32_t (&from)[4], std::uint32_t& fill) {
+  ZoByteSources colour;
+  if (!UnpackMovesBytes(m, sourceBytes, colour)) return false;
+  std::int32_t fromChannel[4] = {-1, -1, -1, -1};
+  for (std::int32_t c = 0; c < 4; ++c) {
+    const std::uint32_t top = m.Pack[c][255];
+    std::int32_t lands = -1;
+    for (std::int32_t j = 0; j < targetBytes; ++j) {
+      if (top == 0xFFu << (8 * j)) lands = j;
+    }
+    if (lands < 0 && top != 0) return false;
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      if (m.Pack[c][v] != (lands < 0 ? 0 : v << (8 * lands))) return false;
+    }
+    if (lands < 0) continue;
+    if (fromChannel[lands] >= 0) return false;
+    fromChannel[lands] = c;
+  }
+  fill = 0;
+  for (std::int32_t j = 0; j < 4; ++j) {
+    const std::int32_t c = fromChannel[j];
+    from[j] = c < 0 ? -1 : colour.From[c];
+    if (c >= 0 && from[j] < 0) fill |= std::uint32_t{colour.Constant[c]} << (8 * j);
+  }
+  return true;
+}
+
+// Pack as shifts: each channel keeps its top bits in one field of the target pixel.
+struct ZoPackShifts {
+  std::uint32_t Shift[4] = {};  // the channel's lowest kept bit, from the colour's bit 0
+  std::uint32_t Mask[4] = {};   // the kept bits, as a value
+  std::uint32_t Field[4] = {};  // where those bits land
+};
+
+bool PackShifts(const ZoByteMoves& m, ZoPackShifts& p) {
+  for (std::int32_t c = 0; c < 4; ++c) {
+    const std::uint32_t top = m.Pack[c][255];
+    const auto bits = static_cast<std::uint32_t>(std::popcount(top));
+    if (bits > 8) return false;
+    const auto drop = 8 - bits;
+    const auto field = top == 0 ? 0u : static_cast<std::uint32_t>(std::countr_zero(top));
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      if (m.Pack[c][v] != (bits == 0 ? 0 : (v >> drop) << field)) return false;
+    }
+    p.Shift[c] = 8 * static_cast<std::uint32_t>(c) + (bits == 0 ? 0 : drop);
+    p.Mask[c] = bits == 0 ? 0 : 0xFFu >> drop;
+    p.Field[c] = field;
+  }
+  return true;
+}
+
 struct ZoConvertArea : ZoOperationArea {
   ZoBitmap* Target = nullptr;
   ZoBitmap::ZoPixelFormat TargetFormat = ZoBitmap::PIXEL_FORMAT_RGBA;
   // Set when source and target both go through the byte path.
   const ZoByteMoves* Moves = nullptr;
+  // Set as well when the target keeps the source's leading bytes in place and fills the rest
+  // with constants (dropping or adding alpha, say): the bits those constants set.
+  bool CopiesLeadingBytes = false;
+  std::uint32_t Fill = 0;
+  // Set when the source is standard, the target of two bytes and its packing shifts.
+  const ZoPackShifts* Shifts = nullptr;
 };
+
+void ShiftStandardRows(ZoConvertArea& area) {
+  const ZoBitmap& source = *area.Bitmap;
+  ZoBitmap& target = *area.Target;
+  const ZoPackShifts p = *area.Shifts;
+  const std::int32_t width = source.Width;
+  for (std::int32_t y = area.Y; y < area.Y + area.Height; ++y) {
+    const std::uint8_t* from = source.PixelAddress(0, y);
+    std::uint8_t* to = target.PixelAddress(0, y);
+    for (std::int32_t x = 0; x < width; ++x) {
+      std::uint32_t raw;
+      std::memcpy(&raw, from + std::ptrdiff_t{x} * 4, 4);
+      std::uint32_t pixel = 0;
+      for (int c = 0; c < 4; ++c) pixel |= ((raw >> p.Shift[c]) & p.Mask[c]) << p.Field[c];
+      const auto packed = static_cast<std::uint16_t>(pixel);
+      std::memcpy(to + std::ptrdiff_t{x} * 2, &packed, 2);
+    }
+  }
+}
+
+// Rows whose target keeps the source's leading bytes in place: pixels of fewer than four bytes
+// are read and written four bytes at a time where those bytes lie inside the row, the next
+// pixels' bytes being rewritten by the next steps; at the end of a row they move byte by byte,
+// so that no slice reads or writes outside its own rows.
+template <int SourceBytes, int TargetBytes>
+void CopyLeadingBytesRow(const std::uint8_t* from, std::uint8_t* to, std::int32_t width,
+                         std::uint32_t fill) {
+  constexpr int kept = SourceBytes < TargetBytes ? SourceBytes : TargetBytes;
+  constexpr std::uint32_t mask = kept == 4 ? 0xFFFFFFFFu : (1u << (8 * kept)) - 1;
+  constexpr std::int32_t readTail = (4 + SourceBytes - 1) / SourceBytes - 1;
+  constexpr std::int32_t writeTail = (4 + TargetBytes - 1) / TargetBytes - 1;
+  const std::int32_t whole = std::max(0, width - std::max(readTail, writeTail));
+  std::int32_t x = 0;
+  for (; x < whole; ++x, from += SourceBytes, to += TargetBytes) {
+    std::uint32_t raw;
+    std::memcpy(&raw, from, 4);
+    raw = (raw & mask) | fill;
+    std::memcpy(to, &raw, 4);
+  }
+  for (; x < width; ++x, from += SourceBytes, to += TargetBytes) {
+    std::uint32_t raw = 0;
+    for (int k = 0; k < SourceBytes; ++k) raw |= std::uint32_t{from[k]} << (8 * k);
+    raw = (raw & mask) | fill;
+    for (int k = 0; k < TargetBytes; ++k) to[k] = static_cast<std::uint8_t>(raw >> (8 * k));
+  }
+}
+
+using CopyRow = void (*)(const std::uint8_t*, std::uint8_t*, std::int32_t, std::uint32_t);
+
+template <int SourceBytes>
+CopyRow CopyRowFor(std::int32_t targetBytes) {
+  switch (targetBytes) {
+    case 1: return CopyLeadingBytesRow<SourceBytes, 1>;
+    case 2: return CopyLeadingBytesRow<SourceBytes, 2>;
+    case 3: return CopyLeadingBytesRow<SourceBytes, 3>;
+    default: return CopyLeadingBytesRow<SourceBytes, 4>;
+  }
+}
+
+CopyRow CopyRowFor(std::int32_t sourceBytes, std::int32_t targetBytes) {
+  switch (sourceBytes) {
+    case 1: return CopyRowFor<1>(targetBytes);
+    case 2: return CopyRowFor<2>(targetBytes);
+    case 3: return CopyRowFor<3>(targetBytes);
+    default: return CopyRowFor<4>(targetBytes);
+  }
+}
+
+void CopyLeadingBytesRows(ZoConvertArea& area) {
+  const ZoBitmap& source = *area.Bitmap;
+  ZoBitmap& target = *area.Target;
+  const CopyRow copy = CopyRowFor(PixelBytes(source), PixelBytes(target));
+  for (std::int32_t y = area.Y; y < area.Y + area.Height; ++y) {
+    copy(source.PixelAddress(0, y), target.PixelAddress(0, y), source.Width, area.Fill);
+  }
+}
 
 // How a byte row reads its pixels: 0 standard B,G,R,A bytes, 1 to 4 by the Unpack tables over
 // that many bytes, -1 through the accessor (a palette).
@@ -150,6 +321,14 @@ void ByteRows(ZoConvertArea& area) {
 }
 
 void ConvertRows(ZoConvertArea& area) {
+  if (area.CopiesLeadingBytes) {
+    CopyLeadingBytesRows(area);
+    return;
+  }
+  if (area.Shifts != nullptr) {
+    ShiftStandardRows(area);
+    return;
+  }
   if (area.Moves != nullptr) {
     ByteRows(area);
     return;
@@ -226,6 +405,24 @@ bool ZoBitmap::Convert(ZoConversionQuality quality, ZoPixelFormat pixelFormat,
     if (moves == nullptr) return false;
     FillByteMoves(*moves, *this, target);
     areas.First().Moves = moves.get();
+    std::int32_t from[4];
+    std::uint32_t fill = 0;
+    const std::int32_t sourceBytes = PixelBytes(*this);
+    const std::int32_t targetBytes = PixelBytes(target);
+    if (IsByteLayout(*this) &&
+        MovesWholeBytes(*moves, sourceBytes, targetBytes, from, fill)) {
+      bool leading = true;
+      for (std::int32_t j = 0; j < targetBytes; ++j) {
+        leading = leading && (j < sourceBytes ? from[j] == j : from[j] < 0);
+      }
+      areas.First().CopiesLeadingBytes = leading;
+      areas.First().Fill = fill;
+    }
+  }
+  ZoPackShifts shifts;
+  if (moves != nullptr && IsStandardRgba(*this) && PixelBytes(target) == 2 &&
+      !areas.First().CopiesLeadingBytes && PackShifts(*moves, shifts)) {
+    areas.First().Shifts = &shifts;
   }
   RunOperationAreas(areas, ConvertRows);
 

@@ -2,6 +2,7 @@
 // nearest-sample and area-weighted paths, stepping through the source in 16.16 fixed point,
 // all over slices of the new rows. Also the resized-copy constructor.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <picta/core/core_allocator.h>
@@ -37,6 +38,29 @@ class ZoChannelMean {
 
   std::uint8_t operator()(std::uint64_t sum) const {
     return tabled_ != nullptr ? tabled_[sum] : Compute(sum);
+  }
+
+  // A multiplier and shift that give the table's byte for every sum, (sum x multiplier) >>
+  // shift, in 32 bits; false when the table is not there or no such pair is found.
+  bool Multiplier(std::uint32_t& multiplier, std::uint32_t& shift) const {
+    if (tabled_ == nullptr || largest_ < 1) return false;
+    for (std::uint32_t s = 8; s <= 24; ++s) {
+      const auto estimate = static_cast<std::uint64_t>(
+          std::ldexp(255.9999 / static_cast<double>(largest_), static_cast<int>(s)));
+      for (std::uint64_t m = estimate > 0 ? estimate - 1 : 0; m <= estimate + 2; ++m) {
+        if (m * static_cast<std::uint64_t>(largest_) > 0xFFFFFFFFu) break;
+        bool all = true;
+        for (std::int64_t sum = 0; sum <= largest_ && all; ++sum) {
+          all = ((static_cast<std::uint64_t>(sum) * m) >> s) == tabled_[sum];
+        }
+        if (all) {
+          multiplier = static_cast<std::uint32_t>(m);
+          shift = s;
+          return true;
+        }
+      }
+    }
+    return false;
   }
 
  private:
@@ -79,6 +103,9 @@ struct ZoShrinkArea : ZoOperationArea {
   const ZoBitmap* Source = nullptr;
   std::uint8_t* Pixels = nullptr;
   const ZoChannelMean* Mean = nullptr;
+  // The mean's multiplier and shift, for the halving of standard pixels.
+  std::uint32_t Multiplier = 0;
+  std::uint32_t Shift = 0;
 };
 
 template <bool Standard>
@@ -119,6 +146,31 @@ void ShrinkStandardHalves(const ZoShrinkArea& area) {
     for (std::int32_t j = 0; j < area.Width; ++j, top += 8, bottom += 8, to += 4) {
       for (std::int32_t k = 0; k < 4; ++k) {
         to[k] = mean(std::uint64_t{top[k]} + top[k + 4] + bottom[k] + bottom[k + 4]);
+      }
+    }
+  }
+}
+
+// ShrinkStandardHalves with the mean as a multiplication, which vectorises where the table
+// look-up does not; the multiplier is checked against the table for every sum.
+void ShrinkStandardHalvesByMultiplier(const ZoShrinkArea& area) {
+  const ZoBitmap& source = *area.Source;
+  const std::uint32_t multiplier = area.Multiplier;
+  const std::uint32_t shift = area.Shift;
+  const std::ptrdiff_t stride = std::ptrdiff_t{source.Width} * 4;
+  // Held apart from the record, which the byte stores might otherwise alias.
+  const std::int32_t rowBytes = area.Width * 4;
+  const std::int32_t end = area.Y + area.Height;
+  std::uint8_t* to = area.Pixels + std::int64_t{area.Y} * rowBytes;
+  for (std::int32_t i = area.Y; i < end; ++i, to += rowBytes) {
+    const std::uint8_t* top = source.Pixels + 2 * i * stride;
+    const std::uint8_t* bottom = top + stride;
+    for (std::int32_t j = 0; j < rowBytes; j += 4) {
+      for (std::int32_t k = 0; k < 4; ++k) {
+        const std::int32_t at = 2 * j + k;
+        const std::uint32_t sum =
+            std::uint32_t{top[at]} + top[at + 4] + bottom[at] + bottom[at + 4];
+        to[j + k] = static_cast<std::uint8_t>((sum * multiplier) >> shift);
       }
     }
   }
@@ -170,7 +222,11 @@ bool ExactShrink(ZoBitmap& bitmap, const ZoBitmap& source, std::int32_t width,
     RunOperationAreas(areas, ShrinkFloats);
   } else if (IsStandardRgba(source) && SameLayout(source, bitmap)) {
     const bool halves = source.Width / width == 2 && source.Height / height == 2;
-    RunOperationAreas(areas, halves ? ShrinkStandardHalves : ShrinkBytes<true>);
+    if (halves && mean.Multiplier(first.Multiplier, first.Shift)) {
+      RunOperationAreas(areas, ShrinkStandardHalvesByMultiplier);
+    } else {
+      RunOperationAreas(areas, halves ? ShrinkStandardHalves : ShrinkBytes<true>);
+    }
   } else {
     RunOperationAreas(areas, ShrinkBytes<false>);
   }

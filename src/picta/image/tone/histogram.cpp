@@ -50,15 +50,55 @@ void CountByteRows(ZoHistogramArea& area, std::int64_t* counters, Read read) {
   const float white = DefBrightness(ZoRGBAHDR(1.0f, 1.0f, 1.0f, 1.0f), true);
   const float scale = static_cast<float>(area.Size) - 0.01f;
   const std::ptrdiff_t step = std::ptrdiff_t{area.Step} * PixelBytes(bitmap);
+  // Counted apart from the record, which shares its cache line with other slices' records.
+  std::int64_t samples = 0;
   for (std::int32_t y = area.Y; y < area.Y + area.Height; y += area.Step) {
     const std::uint8_t* p = bitmap.PixelAddress(area.X, y);
     for (std::int32_t x = 0; x < area.Width; x += area.Step, p += step) {
       const ZoRGBA c = read(bitmap, p);
       const float u = area.Luminance ? ByteLuminance(c) : DefBrightness(ZoRGBAHDR(c), true) / white;
       ++counters[TableIndex(Limited01(u) * scale, area.Size)];
-      ++area.Samples;
+      ++samples;
     }
   }
+  area.Samples = samples;
+}
+
+// Luminance bins of standard pixels, a run of a row at a time: the bins are worked out over
+// plain arrays, which vectorises, by the same float steps as CountByteRows, without float
+// comparisons (which keep the loop from vectorising). A byte luminance is never below 0, and
+// above 1 it still scales to at least scale, which is at least the last bin (an exact float
+// below 2^24); so clamping the whole bin to the last gives Limited01's and TableIndex's bin.
+constexpr std::int32_t kBinRun = 256;
+constexpr std::int32_t kLargestFloatBins = 1 << 24;
+
+template <std::int32_t Step>
+void CountLuminanceRows(ZoHistogramArea& area, std::int64_t* counters) {
+  const ZoBitmap& bitmap = *area.Bitmap;
+  const float scale = static_cast<float>(area.Size) - 0.01f;
+  const std::int32_t last = area.Size - 1;
+  std::int32_t bins[kBinRun];
+  std::int64_t samples = 0;
+  for (std::int32_t y = area.Y; y < area.Y + area.Height; y += Step) {
+    const std::uint8_t* row = bitmap.PixelAddress(area.X, y);
+    const std::int32_t sampled = (area.Width + Step - 1) / Step;
+    for (std::int32_t done = 0; done < sampled; done += kBinRun) {
+      const std::int32_t count = std::min(kBinRun, sampled - done);
+      const std::uint8_t* run = row + std::ptrdiff_t{done} * Step * 4;
+      for (std::int32_t i = 0; i < count; ++i) {
+        // ByteLuminance term by term: the colour record itself keeps the loop from vectorising.
+        const std::uint8_t* p = run + std::ptrdiff_t{i} * Step * 4;
+        const float luminance = (0.299f * static_cast<float>(p[2]) +
+                                 0.587f * static_cast<float>(p[1]) +
+                                 0.114f * static_cast<float>(p[0])) *
+                                kByteToFloat;
+        bins[i] = std::min(static_cast<std::int32_t>(luminance * scale), last);
+      }
+      for (std::int32_t i = 0; i < count; ++i) ++counters[bins[i]];
+    }
+    samples += sampled;
+  }
+  area.Samples = samples;
 }
 
 // HDR values go through the exposure mapping first.
@@ -67,15 +107,17 @@ void CountHdrRows(ZoHistogramArea& area, std::int64_t* counters) {
   const float white = DefBrightness(ZoRGBAHDR(1.0f, 1.0f, 1.0f, 1.0f), true);
   const float inverseRange = SpanScale(bitmap.ExposureRange);
   const float scale = static_cast<float>(area.Size) - 0.01f;
+  std::int64_t samples = 0;
   for (std::int32_t y = area.Y; y < area.Y + area.Height; y += area.Step) {
     for (std::int32_t x = area.X; x < area.X + area.Width; x += area.Step) {
       const ZoRGBAHDR c = bitmap.ReadPixelHDR(bitmap.PixelAddress(x, y));
       const float t = area.Luminance ? Luminance(c) : DefBrightness(c, true) / white;
       const float u = (t - bitmap.ExposurePoint) * inverseRange + 0.5f;
       ++counters[TableIndex(Limited01(u) * scale, area.Size)];
-      ++area.Samples;
+      ++samples;
     }
   }
+  area.Samples = samples;
 }
 
 void HistogramRows(ZoHistogramArea& area) {
@@ -83,6 +125,12 @@ void HistogramRows(ZoHistogramArea& area) {
   const ZoBitmap& bitmap = *area.Bitmap;
   if (bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_HDR) {
     CountHdrRows(area, counters);
+  } else if (IsStandardRgba(bitmap) && area.Luminance && area.Size <= kLargestFloatBins) {
+    if (area.Step == 1) {
+      CountLuminanceRows<1>(area, counters);
+    } else {
+      CountLuminanceRows<4>(area, counters);
+    }
   } else if (IsStandardRgba(bitmap)) {
     CountByteRows(area, counters, [](const ZoBitmap&, const std::uint8_t* p) {
       ZoRGBA c;
