@@ -9,30 +9,12 @@
 #include <picta/image/bitmap.h>
 
 #include "ops/picture.h"
+#include "ops/timing.h"
 
 namespace bench_ops {
 namespace {
 
 using picta::ZoBitmap;
-
-void Counters(benchmark::State& state) {
-  state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6,
-                                              benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void Load(benchmark::State& state, const std::string& file) {
-  if (file.empty()) {
-    state.SkipWithError("the picture's file could not be written");
-    return;
-  }
-  const std::u16string name(file.begin(), file.end());
-  for (auto _ : state) {
-    ZoBitmap bitmap;
-    if (!bitmap.Load(name.c_str(), false)) state.SkipWithError("the load failed");
-    benchmark::DoNotOptimize(bitmap.Pixels);
-  }
-  Counters(state);
-}
 
 // Each save replaces the file of the one before, as a user's repeated saves would.
 void Save(benchmark::State& state, const ZoBitmap& source, const std::string& file,

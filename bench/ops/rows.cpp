@@ -12,16 +12,12 @@
 #include <picta/image/bitmap.h>
 
 #include "ops/picture.h"
+#include "ops/timing.h"
 
 namespace bench_ops {
 namespace {
 
 using picta::ZoBitmap;
-
-void Counters(benchmark::State& state) {
-  state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6,
-                                              benchmark::Counter::kIsIterationInvariantRate);
-}
 
 // An operation that changes the bitmap it is given, timed on a copy of source.
 void InPlace(benchmark::State& state, const ZoBitmap& source,
@@ -67,20 +63,6 @@ const ZoBitmap& NoisePicture() {
 // An S curve through five points.
 constexpr float kCurveX[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
 constexpr float kCurveY[] = {0.0f, 0.18f, 0.5f, 0.82f, 1.0f};
-
-void Load(benchmark::State& state, const std::string& file) {
-  if (file.empty()) {
-    state.SkipWithError("the picture could not be saved");
-    return;
-  }
-  const std::u16string name(file.begin(), file.end());
-  for (auto _ : state) {
-    ZoBitmap bitmap;
-    if (!bitmap.Load(name.c_str(), false)) state.SkipWithError("the load failed");
-    benchmark::DoNotOptimize(bitmap.Pixels);
-  }
-  Counters(state);
-}
 
 // The peak resident memory, in KiB, of this program run to load file alone (empty: to load
 // nothing); -1 when it fails.
