@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include <picta/core/core_allocator.h>
 #include <picta/image/operation_area.h>
 #include <picta/image/pixel_block.h>
@@ -41,14 +43,16 @@ class ZoChannelMean {
   }
 
   // A multiplier and shift that give the table's byte for every sum, (sum x multiplier) >>
-  // shift, in 32 bits; false when the table is not there or no such pair is found.
+  // shift, for sums below 1024: the multiplier below 65536 and the shift from 10 to 26, so
+  // that 16-bit lanes compute it as the high half of (sum << 6) x multiplier, shifted by
+  // shift - 10. False when the table is not there or no such pair is found.
   bool Multiplier(std::uint32_t& multiplier, std::uint32_t& shift) const {
-    if (tabled_ == nullptr || largest_ < 1) return false;
-    for (std::uint32_t s = 8; s <= 24; ++s) {
+    if (tabled_ == nullptr || largest_ < 1 || largest_ >= 1024) return false;
+    for (std::uint32_t s = 10; s <= 26; ++s) {
       const auto estimate = static_cast<std::uint64_t>(
           std::ldexp(255.9999 / static_cast<double>(largest_), static_cast<int>(s)));
       for (std::uint64_t m = estimate > 0 ? estimate - 1 : 0; m <= estimate + 2; ++m) {
-        if (m * static_cast<std::uint64_t>(largest_) > 0xFFFFFFFFu) break;
+        if (m > 0xFFFFu) break;
         bool all = true;
         for (std::int64_t sum = 0; sum <= largest_ && all; ++sum) {
           all = ((static_cast<std::uint64_t>(sum) * m) >> s) == tabled_[sum];
@@ -151,12 +155,43 @@ void ShrinkStandardHalves(const ZoShrinkArea& area) {
   }
 }
 
-// ShrinkStandardHalves with the mean as a multiplication, which vectorises where the table
-// look-up does not; the multiplier is checked against the table for every sum.
+// Four target pixels from eight source pixels of two rows: the channel sums in 16-bit lanes
+// and the mean as ZoChannelMean::Multiplier describes it.
+void HalveFourPixels(const std::uint8_t* top, const std::uint8_t* bottom, std::uint8_t* to,
+                     __m128i multiplier, __m128i shift) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i topLeft = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
+  const __m128i topRight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 16));
+  const __m128i bottomLeft = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom));
+  const __m128i bottomRight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 16));
+  // Each holds two source columns' sums over both rows, channel by channel.
+  const __m128i columns01 = _mm_add_epi16(_mm_unpacklo_epi8(topLeft, zero),
+                                          _mm_unpacklo_epi8(bottomLeft, zero));
+  const __m128i columns23 = _mm_add_epi16(_mm_unpackhi_epi8(topLeft, zero),
+                                          _mm_unpackhi_epi8(bottomLeft, zero));
+  const __m128i columns45 = _mm_add_epi16(_mm_unpacklo_epi8(topRight, zero),
+                                          _mm_unpacklo_epi8(bottomRight, zero));
+  const __m128i columns67 = _mm_add_epi16(_mm_unpackhi_epi8(topRight, zero),
+                                          _mm_unpackhi_epi8(bottomRight, zero));
+  const __m128i sums01 = _mm_add_epi16(_mm_unpacklo_epi64(columns01, columns23),
+                                       _mm_unpackhi_epi64(columns01, columns23));
+  const __m128i sums23 = _mm_add_epi16(_mm_unpacklo_epi64(columns45, columns67),
+                                       _mm_unpackhi_epi64(columns45, columns67));
+  const auto mean = [&](__m128i sums) {
+    return _mm_srl_epi16(_mm_mulhi_epu16(_mm_slli_epi16(sums, 6), multiplier), shift);
+  };
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(mean(sums01), mean(sums23)));
+}
+
+// ShrinkStandardHalves with the mean as a multiplication, four target pixels at a time, the
+// rest of a row one channel at a time; the multiplier is checked against the table for every
+// sum.
 void ShrinkStandardHalvesByMultiplier(const ZoShrinkArea& area) {
   const ZoBitmap& source = *area.Source;
   const std::uint32_t multiplier = area.Multiplier;
   const std::uint32_t shift = area.Shift;
+  const __m128i lanesMultiplier = _mm_set1_epi16(static_cast<std::int16_t>(multiplier));
+  const __m128i lanesShift = _mm_cvtsi32_si128(static_cast<std::int32_t>(shift) - 10);
   const std::ptrdiff_t stride = std::ptrdiff_t{source.Width} * 4;
   // Held apart from the record, which the byte stores might otherwise alias.
   const std::int32_t rowBytes = area.Width * 4;
@@ -165,7 +200,11 @@ void ShrinkStandardHalvesByMultiplier(const ZoShrinkArea& area) {
   for (std::int32_t i = area.Y; i < end; ++i, to += rowBytes) {
     const std::uint8_t* top = source.Pixels + 2 * i * stride;
     const std::uint8_t* bottom = top + stride;
-    for (std::int32_t j = 0; j < rowBytes; j += 4) {
+    std::int32_t j = 0;
+    for (; j + 16 <= rowBytes; j += 16) {
+      HalveFourPixels(top + 2 * j, bottom + 2 * j, to + j, lanesMultiplier, lanesShift);
+    }
+    for (; j < rowBytes; j += 4) {
       for (std::int32_t k = 0; k < 4; ++k) {
         const std::int32_t at = 2 * j + k;
         const std::uint32_t sum =
