@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include <emmintrin.h>
+
 #include <picta/image/float_pixels.h>
 #include <picta/image/operation_area.h>
 #include <picta/image/pixel_block.h>
@@ -168,6 +170,22 @@ struct ZoConvertArea : ZoOperationArea {
   const ZoPackShifts* Shifts = nullptr;
 };
 
+// Four standard pixels packed as ZoPackShifts says, in 32-bit lanes.
+__m128i PackFourPixels(const std::uint8_t* from, const ZoPackShifts& p) {
+  const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  __m128i pixels = _mm_setzero_si128();
+  for (int c = 0; c < 4; ++c) {
+    const __m128i bits =
+        _mm_and_si128(_mm_srl_epi32(raw, _mm_cvtsi32_si128(static_cast<std::int32_t>(p.Shift[c]))),
+                      _mm_set1_epi32(static_cast<std::int32_t>(p.Mask[c])));
+    pixels = _mm_or_si128(
+        pixels, _mm_sll_epi32(bits, _mm_cvtsi32_si128(static_cast<std::int32_t>(p.Field[c]))));
+  }
+  // Sign-extended from 16 bits, so that the saturating pack keeps every 16-bit value.
+  return _mm_srai_epi32(_mm_slli_epi32(pixels, 16), 16);
+}
+
+// Eight pixels at a time, the rest of a row one at a time.
 void ShiftStandardRows(ZoConvertArea& area) {
   const ZoBitmap& source = *area.Bitmap;
   ZoBitmap& target = *area.Target;
@@ -176,7 +194,13 @@ void ShiftStandardRows(ZoConvertArea& area) {
   for (std::int32_t y = area.Y; y < area.Y + area.Height; ++y) {
     const std::uint8_t* from = source.PixelAddress(0, y);
     std::uint8_t* to = target.PixelAddress(0, y);
-    for (std::int32_t x = 0; x < width; ++x) {
+    std::int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+      const std::uint8_t* at = from + std::ptrdiff_t{x} * 4;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + std::ptrdiff_t{x} * 2),
+                       _mm_packs_epi32(PackFourPixels(at, p), PackFourPixels(at + 16, p)));
+    }
+    for (; x < width; ++x) {
       std::uint32_t raw;
       std::memcpy(&raw, from + std::ptrdiff_t{x} * 4, 4);
       std::uint32_t pixel = 0;
