@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 
 #include <picta/core/managed_thread.h>
@@ -31,6 +32,10 @@ std::int32_t NumOperationThreads() {
 std::int32_t NumOperationAreas(std::int32_t threads, std::int32_t rows) {
   const auto limit = static_cast<std::int32_t>(ZoBitmap::MaxThreads(true));
   return std::min({threads, rows, limit});
+}
+
+std::int32_t OperationThreadBudget() {
+  return NumOperationAreas(NumOperationThreads(), std::numeric_limits<std::int32_t>::max());
 }
 
 ZoSliceRows SliceRows(std::int32_t areaY, std::int32_t areaHeight, std::int32_t count,

@@ -71,6 +71,11 @@ std::int32_t NumOperationThreads();
 // thread's MaxThreads limit. Below 1 means that one record runs on the calling thread.
 std::int32_t NumOperationAreas(std::int32_t threads, std::int32_t rows);
 
+// The threads an operation may use when rows are no limit: the least of the processors and the
+// calling thread's MaxThreads limit. The budget handed to libraries that run threads of their
+// own.
+std::int32_t OperationThreadBudget();
+
 struct ZoSliceRows {
   std::int32_t Y;
   std::int32_t Height;

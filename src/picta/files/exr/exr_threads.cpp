@@ -3,15 +3,13 @@
 #include <ImfThreading.h>
 
 #include <cstdint>
-#include <limits>
 
 #include <picta/image/operation_area.h>
 
 namespace picta {
 
 int ExrThreadBudget() {
-  const std::int32_t budget =
-      NumOperationAreas(NumOperationThreads(), std::numeric_limits<std::int32_t>::max());
+  const std::int32_t budget = OperationThreadBudget();
   const int threads = budget > 1 ? budget : 0;
   if (Imf::globalThreadCount() != threads) Imf::setGlobalThreadCount(threads);
   return threads;

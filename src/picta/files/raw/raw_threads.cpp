@@ -4,15 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include <picta/image/operation_area.h>
 
 namespace picta {
 
 RawThreadBudget::RawThreadBudget() : saved_(omp_get_max_threads()) {
-  const std::int32_t budget =
-      NumOperationAreas(NumOperationThreads(), std::numeric_limits<std::int32_t>::max());
+  const std::int32_t budget = OperationThreadBudget();
   omp_set_num_threads(std::max(budget, 1));
 }
 
