@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
+#include <vector>
 
 #include <picta/core/conversion.h>
 #include <picta/files/jpegmeta/exif_thumbnail.h>
@@ -14,6 +17,8 @@ namespace {
 
 using test::DataPath;
 using test::ReadWhole;
+
+constexpr std::int32_t kTurns[] = {90, 180, 270};
 
 std::u16string Wide(const std::string& path) { return basalt::WideCopy(path); }
 
@@ -81,6 +86,95 @@ TEST_F(SaveOrientation, DamagedFilesAreNotReplaced) {
     EXPECT_FALSE(Rotate(bitmap_, path, 90)) << fixture;
     EXPECT_EQ(ReadWhole(path), ReadWhole(DataPath(fixture))) << fixture;
     EXPECT_FALSE(os::StatusOfFile((path + ".tmp").c_str())) << fixture;
+  }
+}
+
+// Each source beside the files jpegtran -rotate N -copy all made of it (tests/data/README.md).
+struct TurnCase {
+  const char* Source;
+  const char* Turned;  // jpeg/turn/<Turned>_<degrees>.jpg
+};
+
+constexpr TurnCase kTurnCases[] = {
+    {"jpeg/turn/sampling_2x2.jpg", "sampling_2x2"},
+    {"jpeg/turn/sampling_2x1.jpg", "sampling_2x1"},
+    {"jpeg/turn/sampling_1x1.jpg", "sampling_1x1"},
+    {"jpeg/turn/grey.jpg", "grey"},
+    // Samplings that TurboJPEG's transform does not name.
+    {"jpeg/turn/sampling_4x1.jpg", "sampling_4x1"},
+    {"jpeg/turn/sampling_1x4.jpg", "sampling_1x4"},
+    {"jpeg/turn/sampling_2x1_1x2_1x1.jpg", "sampling_2x1_1x2_1x1"},
+    {"jpeg/turn/sampling_1x1_2x2_1x1.jpg", "sampling_1x1_2x2_1x1"},
+    {"jpeg/turn/convert_411.jpg", "convert_411"},
+    // What the encoder keeps or drops: progressive scans, restarts, optimised or arithmetic
+    // coding, partial MCUs at both far edges, an Adobe marker.
+    {"jpeg/turn/progressive.jpg", "progressive"},
+    {"jpeg/turn/restarts_optimised.jpg", "restarts_optimised"},
+    {"jpeg/turn/arithmetic.jpg", "arithmetic"},
+    {"jpeg/turn/odd_73x41.jpg", "odd_73x41"},
+    {"cmyk.jpg", "cmyk"},
+    // Markers: ICC and comments copied; an Exif block first means no JFIF header, and its
+    // SHORT image size becomes the turned size as LONGs.
+    {"jpeg/sections.jpg", "sections"},
+    {"jpeg/turn/exif_first.jpg", "exif_first"},
+};
+
+TEST_F(SaveOrientation, TurnsEverySamplingAsJpegtranDoes) {
+  for (const TurnCase& c : kTurnCases) {
+    for (const std::int32_t degrees : kTurns) {
+      const std::string path = Copy(c.Source, "photo.jpg");
+      ASSERT_TRUE(Rotate(bitmap_, path, degrees)) << c.Source << " " << degrees;
+      EXPECT_EQ(ReadWhole(path), ReadWhole(DataPath(std::string("jpeg/turn/") + c.Turned + "_" +
+                                                    std::to_string(degrees) + ".jpg")))
+          << c.Source << " " << degrees;
+    }
+  }
+}
+
+TEST_F(SaveOrientation, A411PhotoTurnedOnceTurnsBack) {
+  const std::string path = Copy("jpeg/turn/convert_411.jpg", "photo.jpg");
+  ASSERT_TRUE(Rotate(bitmap_, path, 90));
+  ASSERT_EQ(ReadWhole(path), ReadWhole(DataPath("jpeg/turn/convert_411_90.jpg")));
+  // Now 1 x 4 sampled, which must turn as well.
+  ASSERT_TRUE(Rotate(bitmap_, path, 270));
+  const test::Decoded back = test::DecodeWithLayer(path);
+  const test::Decoded original = test::DecodeWithLayer(DataPath("jpeg/turn/convert_411.jpg"));
+  ASSERT_EQ(back.status, gdiplus::Ok);
+  EXPECT_EQ(back.width, original.width);
+  EXPECT_EQ(back.height, original.height);
+  EXPECT_EQ(back.bgra, original.bgra);
+}
+
+TEST_F(SaveOrientation, AJpegmemLimitRestrictsNothing) {
+  // The turn holds the picture's coefficients twice, 3 MB here.
+  const char* old = std::getenv("JPEGMEM");
+  const std::string kept = old != nullptr ? old : "";
+  setenv("JPEGMEM", "1M", 1);
+  const std::string path = Copy("jpeg/turn/memory_512.jpg", "photo.jpg");
+  const bool rotated = Rotate(bitmap_, path, 90);
+  if (old != nullptr) {
+    setenv("JPEGMEM", kept.c_str(), 1);
+  } else {
+    unsetenv("JPEGMEM");
+  }
+  ASSERT_TRUE(rotated);
+  EXPECT_EQ(ReadWhole(path), ReadWhole(DataPath("jpeg/turn/memory_512_90.jpg")));
+}
+
+TEST_F(SaveOrientation, CutOrBrokenScansAreNotReplaced) {
+  const std::string whole = ReadWhole(DataPath("jpeg/turn/sampling_1x4.jpg"));
+  std::vector<std::string> damaged = {whole.substr(0, whole.size() / 2),
+                                      whole.substr(0, whole.size() - 2)};
+  // A marker in the middle of the entropy-coded data.
+  std::string marker = whole;
+  marker[marker.size() / 2] = '\xFF';
+  marker[marker.size() / 2 + 1] = '\xD0';
+  damaged.push_back(marker);
+  for (const std::string& bytes : damaged) {
+    const std::string path = scratch_.Write("damaged.jpg", bytes);
+    EXPECT_FALSE(Rotate(bitmap_, path, 90)) << bytes.size();
+    EXPECT_EQ(ReadWhole(path), bytes);
+    EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"damaged.jpg"});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <picta/core/file_name.h>
 #include <picta/core/native_file_name.h>
 #include <picta/files/jpeg/jpeg_error.h>
+#include <picta/files/jpeg/scan_limit.h>
 #include <picta/files/jpegmeta/exif_thumbnail.h>
 #include <picta/files/jpeg/temporary_jpeg.h>
 #include <picta/image/bitmap.h>
@@ -19,13 +20,6 @@ namespace picta {
 namespace {
 
 constexpr JDIMENSION kBatchRows = 256;
-
-void LimitScans(j_common_ptr common) {
-  const auto* decompress = reinterpret_cast<j_decompress_ptr>(common);
-  if (decompress->input_scan_number > gdiplus::detail::kMaxJpegScans) {
-    std::longjmp(reinterpret_cast<JpegErrorManager*>(common->err)->Jump, 1);
-  }
-}
 
 void PlaceRow(ZoBitmap& bitmap, std::int32_t y, const JSAMPLE* row, int components) {
   auto* out = reinterpret_cast<ZoBitmap::ZoRGBA*>(bitmap.PixelAddress(0, y));
@@ -48,13 +42,12 @@ void PlaceRow(ZoBitmap& bitmap, std::int32_t y, const JSAMPLE* row, int componen
 bool Decode(ZoBitmap& bitmap, jpeg_decompress_struct* cinfo, JpegErrorManager* error,
             std::FILE* file, std::uint64_t fileSize) {
   jpeg_progress_mgr progress{};
-  progress.progress_monitor = LimitScans;
   UseJumpingErrors(reinterpret_cast<j_common_ptr>(cinfo), *error);
   if (setjmp(error->Jump)) return false;
   jpeg_create_decompress(cinfo);
   // With no limit here, the JPEGMEM variable restricts nothing.
   cinfo->mem->max_memory_to_use = 0;
-  cinfo->progress = &progress;
+  LimitScans(cinfo, progress);
   jpeg_stdio_src(cinfo, file);
   jpeg_read_header(cinfo, TRUE);
   // A tiny file declaring a huge image is refused before the library builds its buffers.

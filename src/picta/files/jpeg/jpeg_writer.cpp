@@ -1,7 +1,5 @@
 // SaveJPEG: the bitmap's colours encoded by libjpeg, with the first APP1 block of the file it
 // replaces carried over on request.
-#include <jerror.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include <picta/core/native_file_name.h>
 #include <picta/files/file_replacement.h>
 #include <picta/files/jpeg/jpeg_error.h>
+#include <picta/files/jpeg/replacement_destination.h>
 #include <picta/files/jpegmeta/exif_thumbnail.h>
 #include <picta/image/bitmap.h>
 #include <picta/platform/os/file_stream.h>
@@ -20,7 +19,6 @@ namespace picta {
 namespace {
 
 constexpr int kApp1 = JPEG_APP0 + 1;
-constexpr std::size_t kOutputBufferBytes = 65536;
 
 // Finds the first APP1 marker's data, which lives until the object is destroyed. libjpeg
 // leaves through longjmp: this frame holds nothing that needs a destructor.
@@ -58,39 +56,6 @@ std::vector<std::uint8_t> CarriedBlock(const std::string& path) {
   return carried;
 }
 
-// The library's output into the new file; a failed write is a fatal library error.
-struct ReplacementDestination {
-  jpeg_destination_mgr Manager;  // first: the library holds a pointer to it
-  ZoFileReplacement* File;
-  JOCTET* Buffer;
-  std::size_t BufferBytes;
-};
-
-ReplacementDestination& DestinationOf(j_compress_ptr cinfo) {
-  return *reinterpret_cast<ReplacementDestination*>(cinfo->dest);
-}
-
-void StartBuffer(ReplacementDestination& d) {
-  d.Manager.next_output_byte = d.Buffer;
-  d.Manager.free_in_buffer = d.BufferBytes;
-}
-
-void InitDestination(j_compress_ptr cinfo) { StartBuffer(DestinationOf(cinfo)); }
-
-boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
-  ReplacementDestination& d = DestinationOf(cinfo);
-  if (!d.File->Write(d.Buffer, d.BufferBytes)) ERREXIT(cinfo, JERR_FILE_WRITE);
-  StartBuffer(d);
-  return TRUE;
-}
-
-void TermDestination(j_compress_ptr cinfo) {
-  ReplacementDestination& d = DestinationOf(cinfo);
-  if (!d.File->Write(d.Buffer, d.BufferBytes - d.Manager.free_in_buffer)) {
-    ERREXIT(cinfo, JERR_FILE_WRITE);
-  }
-}
-
 // A layout whose rows libjpeg-turbo reads as they are stored: blue, green, red bytes, with or
 // without a fourth byte that it skips. It converts them as it converts RGB, so the file is the
 // same as from the per-pixel road.
@@ -120,10 +85,7 @@ bool Encode(const ZoBitmap& bitmap, jpeg_compress_struct* cinfo, JpegErrorManage
   if (setjmp(error->Jump)) return false;
   jpeg_create_compress(cinfo);
   cinfo->mem->max_memory_to_use = 0;
-  destination->Manager.init_destination = InitDestination;
-  destination->Manager.empty_output_buffer = EmptyOutputBuffer;
-  destination->Manager.term_destination = TermDestination;
-  cinfo->dest = &destination->Manager;
+  UseReplacementDestination(cinfo, *destination);
   cinfo->image_width = static_cast<JDIMENSION>(bitmap.Width);
   cinfo->image_height = static_cast<JDIMENSION>(bitmap.Height);
   const std::optional<DirectLayout> direct = DirectLayoutOf(bitmap);
@@ -177,7 +139,7 @@ bool ZoBitmap::SaveJPEG(const char16_t* fileName, std::int32_t quality, bool pre
     const std::vector<std::uint8_t> carried =
         !preserveEXIF ? std::vector<std::uint8_t>() : trimmed ? *trimmed : CarriedBlock(*native);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(Width) * 3);
-    std::vector<JOCTET> buffer(kOutputBufferBytes);
+    std::vector<JOCTET> buffer(kReplacementBufferBytes);
     ReplacementDestination destination{{}, &replacement, buffer.data(), buffer.size()};
     jpeg_compress_struct cinfo{};
     JpegErrorManager error{};
