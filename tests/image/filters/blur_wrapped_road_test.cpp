@@ -154,8 +154,8 @@ TEST(BlurWrappedRoadTest, SlicesGiveTheResultOfOneThread) {
 }
 
 // Resident memory that a wrapped Blur(1600, 2) going round a 32-bit bitmap adds: once a
-// table of 32 bytes per pixel (38 MB for the 4.8 MB of 1200 x 1000); now the copy that every
-// Blur reads and scratch no larger than the bitmap.
+// table of 32 bytes per pixel (38 MB for the 4.8 MB of 1200 x 1000); now no more than the copy
+// that every Blur reads and scratch no larger than the bitmap.
 void ExpectWrappedBlurWithinTheBitmapsSize(std::int32_t width, std::int32_t height) {
   ZoBitmap bitmap = test::PatternBitmap(test::kLayouts[0], width, height, 4);
   const auto bytes = static_cast<std::uint64_t>(bitmap.NumPixelBytes());
@@ -164,7 +164,9 @@ void ExpectWrappedBlurWithinTheBitmapsSize(std::int32_t width, std::int32_t heig
   const std::uint64_t before = test::PeakResidentBytes();
   ASSERT_GT(before, 0u) << "the kernel does not tell the resident peak";
   ASSERT_TRUE(bitmap.Blur(1600, 2, true));
-  EXPECT_LT(test::PeakResidentBytes() - before, bytes);
+  // The copy may be new pages (a sanitizer keeps freed blocks aside), and a sanitizer's shadow
+  // adds an eighth.
+  EXPECT_LT(test::PeakResidentBytes() - before, 2 * bytes + bytes / 4);
 }
 
 // Each in a process of its own, so that one peak does not hide the other.
