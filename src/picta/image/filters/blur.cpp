@@ -33,10 +33,11 @@ bool ZoBitmap::Blur(std::int32_t columns, std::int32_t rows, bool wrap, std::int
   record.X = areaX;
   record.Width = areaWidth;
   // Running sums stay exact in doubles for windows below 2^21 pixels; larger ones, like HDR
-  // bitmaps, are summed directly.
+  // bitmaps, are summed directly. Unsigned: a wrapped window may reach (2^32 - 1)^2 pixels.
   const bool floats =
       PixelFormatDescriptor.Format == PIXEL_FORMAT_RGBA_HDR ||
-      (2 * std::int64_t{columns} + 1) * (2 * std::int64_t{rows} + 1) >= std::int64_t{1} << 21;
+      (2 * static_cast<std::uint64_t>(columns) + 1) * (2 * static_cast<std::uint64_t>(rows) + 1) >=
+          std::uint64_t{1} << 21;
   const std::optional<std::uint64_t> bytes =
       goesRound ? filters::WrappedBlurScratch(source)
                 : floats ? filters::FloatBlurScratch(record) : filters::ByteBlurScratch(record);
