@@ -7,6 +7,7 @@
 #include <picta/image/filters/blur_area.h>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace picta::filters {
 namespace {
@@ -65,22 +66,17 @@ ZoPixel4 WrappedMean(const ZoWrappedRange& v, const ZoWrappedRange& h, std::int6
   return mean;
 }
 
-template <class Corner>
-void WriteWrappedMean(ZoBlurArea& a, std::int64_t x, std::int64_t y, const ZoWrappedRange& v,
-                      const ZoWrappedRange& h, float scale, Corner corner) {
-  const ZoPixel4 mean = WrappedMean(v, h, a.Source->Height, a.Source->Width, scale, corner);
-  WriteRowHDR(*a.Bitmap, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 1, &mean);
-}
-
 // Row `Index` of the table, four channels per column 0 .. Width. Row r + 1 is row r plus the
 // running sums along source row r.
 struct ZoTableRow {
   double* Values;
-  ZoPixel4* Read;  // one source row
+  ZoPixel4* Read;  // one source row, shared by the rows of a slice
   std::int64_t Index = 0;
 
-  void Reset(std::int64_t width) {
-    std::fill(Values, Values + 4 * (width + 1), 0.0);
+  // The table's rows run down the source's height.
+  static std::int64_t Last(const ZoBitmap& source) { return source.Height; }
+  void Reset(const ZoBitmap& source) {
+    std::fill(Values, Values + 4 * (std::int64_t{source.Width} + 1), 0.0);
     Index = 0;
   }
   void Next(const ZoBitmap& source) {
@@ -96,11 +92,11 @@ struct ZoTableRow {
     }
     ++Index;
   }
-  // Forward to row `index`, round through row 0 when it lies behind.
-  void MoveTo(std::int64_t index, const ZoBitmap& source) {
-    if (index < Index) Reset(source.Width);
-    while (Index < index) Next(source);
+  void CopyFrom(const ZoTableRow& other, const ZoBitmap& source) {
+    std::copy(other.Values, other.Values + 4 * (std::int64_t{source.Width} + 1), Values);
+    Index = other.Index;
   }
+  const double* At(std::int64_t x) const { return Values + 4 * x; }
 };
 
 // Column `Index` of the table, four channels per row 0 .. Height, with the running sums along
@@ -111,9 +107,10 @@ struct ZoTableColumn {
   double* Lines;  // running sums, four channels per source row
   std::int64_t Index = 0;
 
-  void Reset(std::int64_t height) {
-    std::fill(Values, Values + 4 * (height + 1), 0.0);
-    std::fill(Lines, Lines + 4 * height, 0.0);
+  static std::int64_t Last(const ZoBitmap& source) { return source.Width; }
+  void Reset(const ZoBitmap& source) {
+    std::fill(Values, Values + 4 * (std::int64_t{source.Height} + 1), 0.0);
+    std::fill(Lines, Lines + 4 * std::int64_t{source.Height}, 0.0);
     Index = 0;
   }
   void Next(const ZoBitmap& source) {
@@ -127,11 +124,73 @@ struct ZoTableColumn {
     }
     ++Index;
   }
-  void MoveTo(std::int64_t index, const ZoBitmap& source) {
-    if (index < Index) Reset(source.Height);
-    while (Index < index) Next(source);
+  void CopyFrom(const ZoTableColumn& other, const ZoBitmap& source) {
+    const std::int64_t height = source.Height;
+    std::copy(other.Values, other.Values + 4 * (height + 1), Values);
+    std::copy(other.Lines, other.Lines + 4 * height, Lines);
+    Index = other.Index;
   }
+  const double* At(std::int64_t y) const { return Values + 4 * y; }
 };
+
+// Forward to line `index`, round through line 0 when it lies behind.
+template <class Line>
+void MoveTo(Line& line, std::int64_t index, const ZoBitmap& source) {
+  if (index < line.Index) line.Reset(source);
+  while (line.Index < index) line.Next(source);
+}
+
+// The lines Start and End of the range of the slice's first output line, and the table's last
+// line: one pass along the table leaves a copy at each.
+template <class Line>
+void StartLines(Line& start, Line& end, Line& last, const ZoWrappedRange& first,
+                const ZoBitmap& source) {
+  const std::int64_t size = Line::Last(source);
+  start.Reset(source);
+  end.Reset(source);
+  for (last.Reset(source);; last.Next(source)) {
+    if (last.Index == first.Start) start.CopyFrom(last, source);
+    if (first.Extra > 0 && last.Index == first.End(size)) end.CopyFrom(last, source);
+    if (last.Index == size) break;
+  }
+}
+
+// The slice line by line along the table's lines, rows or columns: for each, the corners of
+// every output pixel on it come from the lines Start and End of its range, the last line, and
+// line 0.
+template <class Line>
+void WrappedLines(ZoBlurArea& a, Line& start, Line& end, Line& last, float scale) {
+  const ZoBitmap& source = *a.Source;
+  constexpr bool rows = std::is_same_v<Line, ZoTableRow>;
+  const std::int64_t size = Line::Last(source);
+  const std::int64_t reach = rows ? a.Rows : a.Columns;
+  const std::int64_t from = rows ? a.Y : a.X;
+  const std::int64_t to = from + (rows ? a.Height : a.Width);
+  const std::int64_t acrossFrom = rows ? a.X : a.Y;
+  const std::int64_t acrossTo = acrossFrom + (rows ? a.Width : a.Height);
+  StartLines(start, end, last, WrappedRange(from, reach, size), source);
+  for (std::int64_t i = from; i < to; ++i) {
+    const ZoWrappedRange along = WrappedRange(i, reach, size);
+    MoveTo(start, along.Start, source);
+    // Without pixels that count once more, no box reads that line.
+    if (along.Extra > 0) MoveTo(end, along.End(size), source);
+    const auto corner = [&](std::int64_t y, std::int64_t x) -> const double* {
+      if (y == 0 || x == 0) return kZeros;
+      const std::int64_t index = rows ? y : x;
+      const Line& line = index == size ? last : index == start.Index ? start : end;
+      return line.At(rows ? x : y);
+    };
+    for (std::int64_t j = acrossFrom; j < acrossTo; ++j) {
+      const std::int64_t x = rows ? j : i;
+      const std::int64_t y = rows ? i : j;
+      const ZoPixel4 mean = WrappedMean(WrappedRange(y, a.Rows, source.Height),
+                                        WrappedRange(x, a.Columns, source.Width),
+                                        source.Height, source.Width, scale, corner);
+      WriteRowHDR(*a.Bitmap, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 1,
+                  &mean);
+    }
+  }
+}
 
 // The road for the source: columns when three table rows with a source row beside them would
 // outweigh the whole bitmap.
@@ -161,80 +220,6 @@ std::optional<ZoWrappedScratch> WrappedScratch(const ZoBitmap& source) {
   return rowsOutweigh && SliceBytes(columns) < SliceBytes(rows) ? columns : rows;
 }
 
-void WrappedRowsSlice(ZoBlurArea& a, const ZoWrappedScratch& s, std::uint8_t* block,
-                      float scale) {
-  const ZoBitmap& source = *a.Source;
-  const std::int64_t width = source.Width;
-  const std::int64_t height = source.Height;
-  // Rows Start and End of the vertical range, and the last row.
-  auto* read = reinterpret_cast<ZoPixel4*>(block + 3 * s.Line);
-  ZoTableRow start{reinterpret_cast<double*>(block), read};
-  ZoTableRow end{reinterpret_cast<double*>(block + s.Line), read};
-  ZoTableRow bottom{reinterpret_cast<double*>(block + 2 * s.Line), read};
-  const ZoWrappedRange first = WrappedRange(a.Y, a.Rows, height);
-  start.Reset(width);
-  end.Reset(width);
-  bottom.Reset(width);
-  // One pass down the table leaves a copy at each row the first output row needs.
-  for (;; bottom.Next(source)) {
-    if (bottom.Index == first.Start) {
-      std::copy(bottom.Values, bottom.Values + 4 * (width + 1), start.Values);
-      start.Index = bottom.Index;
-    }
-    if (bottom.Index == first.End(height)) {
-      std::copy(bottom.Values, bottom.Values + 4 * (width + 1), end.Values);
-      end.Index = bottom.Index;
-    }
-    if (bottom.Index == height) break;
-  }
-  for (std::int64_t y = a.Y; y < a.Y + a.Height; ++y) {
-    const ZoWrappedRange v = WrappedRange(y, a.Rows, height);
-    start.MoveTo(v.Start, source);
-    // Without pixels that count once more, no box reads that row.
-    if (v.Extra > 0) end.MoveTo(v.End(height), source);
-    const auto corner = [&](std::int64_t row, std::int64_t x) -> const double* {
-      if (row == 0 || x == 0) return kZeros;
-      const ZoTableRow& r = row == height ? bottom : row == start.Index ? start : end;
-      return r.Values + 4 * x;
-    };
-    for (std::int64_t x = a.X; x < a.X + a.Width; ++x) {
-      WriteWrappedMean(a, x, y, v, WrappedRange(x, a.Columns, width), scale, corner);
-    }
-  }
-}
-
-void WrappedColumnsSlice(ZoBlurArea& a, const ZoWrappedScratch& s, std::uint8_t* block,
-                         float scale) {
-  const ZoBitmap& source = *a.Source;
-  const std::int64_t width = source.Width;
-  const std::int64_t height = source.Height;
-  const auto at = [&](int i) { return reinterpret_cast<double*>(block + i * s.Line); };
-  const auto sums = [&](int i) {
-    return reinterpret_cast<double*>(block + 3 * s.Line + i * s.Extra);
-  };
-  // Columns Start and End of the horizontal range, and the last column.
-  ZoTableColumn start{at(0), sums(0)};
-  ZoTableColumn end{at(1), sums(1)};
-  ZoTableColumn right{at(2), sums(2)};
-  right.Reset(height);
-  right.MoveTo(width, source);
-  start.Reset(height);
-  end.Reset(height);
-  for (std::int64_t x = a.X; x < a.X + a.Width; ++x) {
-    const ZoWrappedRange h = WrappedRange(x, a.Columns, width);
-    start.MoveTo(h.Start, source);
-    if (h.Extra > 0) end.MoveTo(h.End(width), source);
-    const auto corner = [&](std::int64_t y, std::int64_t column) -> const double* {
-      if (y == 0 || column == 0) return kZeros;
-      const ZoTableColumn& c = column == width ? right : column == start.Index ? start : end;
-      return c.Values + 4 * y;
-    };
-    for (std::int64_t y = a.Y; y < a.Y + a.Height; ++y) {
-      WriteWrappedMean(a, x, y, WrappedRange(y, a.Rows, height), h, scale, corner);
-    }
-  }
-}
-
 }  // namespace
 
 std::optional<std::uint64_t> WrappedBlurScratch(const ZoBitmap& source) {
@@ -259,10 +244,17 @@ void WrappedBlurSlice(ZoBlurArea& a, void* scratch) {
   const float scale = 1.0f / static_cast<float>(count);
   const ZoWrappedScratch s = *WrappedScratch(*a.Source);
   auto* block = static_cast<std::uint8_t*>(scratch);
+  const auto values = [&](int i) { return reinterpret_cast<double*>(block + i * s.Line); };
   if (s.Columns) {
-    WrappedColumnsSlice(a, s, block, scale);
+    const auto sums = [&](int i) {
+      return reinterpret_cast<double*>(block + 3 * s.Line + i * s.Extra);
+    };
+    ZoTableColumn start{values(0), sums(0)}, end{values(1), sums(1)}, last{values(2), sums(2)};
+    WrappedLines(a, start, end, last, scale);
   } else {
-    WrappedRowsSlice(a, s, block, scale);
+    auto* read = reinterpret_cast<ZoPixel4*>(block + 3 * s.Line);
+    ZoTableRow start{values(0), read}, end{values(1), read}, last{values(2), read};
+    WrappedLines(a, start, end, last, scale);
   }
 }
 
