@@ -117,7 +117,7 @@ TEST(PixelAccess, OtherThirtyTwoBitLayouts) {
     std::memcpy(b.Pixels, raw, 4);
     const RGBA first = b.Pixel(0, 0);
     const std::uint32_t value = 200u | 150u << 8 | 100u << 16 | 50u << 24;
-    const auto channel = [value](std::uint32_t mask) {
+    const auto channel = [&](std::uint32_t mask) {
       return static_cast<std::uint8_t>((value & mask) >> std::countr_zero(mask));
     };
     EXPECT_EQ(first, RGBA(channel(c.red), channel(c.green), channel(c.blue),
