@@ -1,6 +1,7 @@
 // Blur: the plain mean of a rectangular neighbourhood, with the results of a direct per-pixel
 // sum. Byte layouts take running sums, HDR ones direct sums over rows of floats, and wrapped
-// windows longer than the bitmap lines of a table of partial sums.
+// windows longer than the bitmap the corners of a table of partial sums, built a few lines at
+// a time.
 #include <algorithm>
 #include <cstdint>
 
