@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <picta/image/bitmap.h>
 
@@ -82,6 +84,47 @@ TEST(PixelAccess, StandardAndHdr128RoundTrip) {
   EXPECT_EQ(stored[3], 1.0f);
   EXPECT_EQ(stored[0], 2.0f);
   EXPECT_EQ(odd.PixelHDR(0, 0), HDR(1, 2, 3, 4));
+}
+
+// 32-bit layouts other than the standard one go through their masks: the bytes in memory
+// follow the masks, and every byte of the colour comes back.
+TEST(PixelAccess, OtherThirtyTwoBitLayouts) {
+  struct Case {
+    const char* name;
+    std::uint32_t red, green, blue, alpha;
+    std::uint8_t bytes[4];  // in memory of the colour (red 1, green 2, blue 3, alpha 4)
+    RGBA read;              // that colour read back
+  };
+  const Case cases[] = {
+      {"ABGR", 0xFF, 0xFF00, 0xFF0000, 0xFF000000, {1, 2, 3, 4}, RGBA(1, 2, 3, 4)},
+      {"RGBA from the top", 0xFF000000, 0xFF0000, 0xFF00, 0xFF, {4, 3, 2, 1}, RGBA(1, 2, 3, 4)},
+      {"no alpha", 0xFF0000, 0xFF00, 0xFF, 0, {3, 2, 1, 0}, RGBA(1, 2, 3, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZoBitmap b;
+    ASSERT_TRUE(b.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, 3, 2, c.red, c.green, c.blue, c.alpha));
+    EXPECT_FALSE(b.PixelFormatDescriptor.StandardLayout);
+    b.Pixel(2, 1, RGBA(1, 2, 3, 4));
+    const std::uint8_t* last = b.Pixels + 20;
+    EXPECT_EQ(std::vector<std::uint8_t>(last, last + 4), std::vector<std::uint8_t>(c.bytes, c.bytes + 4));
+    EXPECT_EQ(b.Pixel(2, 1), c.read);
+    const HDR hdr = b.PixelHDR(2, 1);
+    EXPECT_EQ(hdr.Red, 1 * std::bit_cast<float>(0x3B808081u));
+    EXPECT_EQ(hdr.Blue, 3 * std::bit_cast<float>(0x3B808081u));
+    // Raw bytes read through the masks.
+    const std::uint8_t raw[4] = {200, 150, 100, 50};
+    std::memcpy(b.Pixels, raw, 4);
+    const RGBA first = b.Pixel(0, 0);
+    const std::uint32_t value = 200u | 150u << 8 | 100u << 16 | 50u << 24;
+    const auto channel = [&](std::uint32_t mask) {
+      return static_cast<std::uint8_t>((value & mask) >> std::countr_zero(mask));
+    };
+    EXPECT_EQ(first, RGBA(channel(c.red), channel(c.green), channel(c.blue),
+                          c.alpha == 0 ? 255 : channel(c.alpha)));
+    b.PixelHDR(1, 0, HDR(0.5f, 1.5f, -1.0f, 1.0f));
+    EXPECT_EQ(b.Pixel(1, 0), RGBA(127, 255, 0, 255));
+  }
 }
 
 TEST(PixelAccess, HalfFloatRounding) {

@@ -8,12 +8,13 @@
 
 namespace picta::test {
 
-// VmPeak in bytes; 0 when the kernel does not say.
-inline std::uint64_t PeakVirtualBytes() {
+// The figure of /proc/self/status under wanted (such as "VmPeak:"), in bytes; 0 when the
+// kernel does not say.
+inline std::uint64_t StatusBytes(const std::string& wanted) {
   std::ifstream status("/proc/self/status");
   std::string key;
   while (status >> key) {
-    if (key == "VmPeak:") {
+    if (key == wanted) {
       std::uint64_t kib = 0;
       status >> kib;
       return kib * 1024;
@@ -22,6 +23,13 @@ inline std::uint64_t PeakVirtualBytes() {
   }
   return 0;
 }
+
+// VmPeak in bytes; 0 when the kernel does not say.
+inline std::uint64_t PeakVirtualBytes() { return StatusBytes("VmPeak:"); }
+
+// VmHWM, the most pages ever resident at once: unlike VmPeak, blind to address space that is
+// reserved but never touched (thread stacks, allocator arenas).
+inline std::uint64_t PeakResidentBytes() { return StatusBytes("VmHWM:"); }
 
 // Rises when one call of a reader takes more than this; small files never need so much.
 inline constexpr std::uint64_t kSmallFileMemory = 64u << 20;

@@ -124,6 +124,40 @@ TEST_F(DxtTest, TransparentPaletteEntriesKeepAlpha) {
   EXPECT_EQ(bitmap.Pixel(7, 7).Alpha, 0);
 }
 
+// Alpha use is the source's own: a narrow alpha channel at its top reads back below 255, and
+// an HDR alpha just below 1 becomes 255 in bytes.
+TEST_F(DxtTest, AlphaUseIsMeasuredOnTheSource) {
+  const struct {
+    const char* name;
+    ZoBitmap::ZoPixelFormat format;
+    std::int32_t bits;
+    std::uint32_t red, green, blue, alpha;
+    float sourceAlpha;
+    bool usesAlpha;
+  } cases[] = {
+      {"opaque 1555", RGBA, 16, 0x7C00, 0x3E0, 0x1F, 0x8000, 1.0f, false},
+      {"transparent 1555", RGBA, 16, 0x7C00, 0x3E0, 0x1F, 0x8000, 0.0f, true},
+      {"opaque 4444", RGBA, 16, 0xF00, 0xF0, 0xF, 0xF000, 1.0f, false},
+      {"half 4444", RGBA, 16, 0xF00, 0xF0, 0xF, 0xF000, 0.5f, true},
+      {"hdr 0.999", ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 128, 2, 1, 0, 3, 0.999f, true},
+      {"opaque hdr", ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 128, 2, 1, 0, 3, 1.0f, false},
+  };
+  for (const auto& c : cases) {
+    for (auto target : {ZoBitmap::PIXEL_FORMAT_DXT1, ZoBitmap::PIXEL_FORMAT_DXT5}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", format " << target);
+      ZoBitmap bitmap;
+      ASSERT_TRUE(bitmap.Create(c.format, c.bits, 8, 8, c.red, c.green, c.blue, c.alpha));
+      for (std::int32_t y = 0; y < 8; ++y) {
+        for (std::int32_t x = 0; x < 8; ++x) {
+          bitmap.PixelHDR(x, y, ZoRGBAHDR(0.25f, 0.5f, 0.75f, c.sourceAlpha));
+        }
+      }
+      ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_LOW, target));
+      EXPECT_EQ(bitmap.UsesAlpha, c.usesAlpha);
+    }
+  }
+}
+
 TEST_F(DxtTest, HdrSourceIsToneMappedOnTheWay) {
   ZoBitmap bitmap = MakeHdr(8, 8, [](std::int32_t, std::int32_t) {
     return ZoRGBAHDR(4.0f, 4.0f, 4.0f, 1.0f);

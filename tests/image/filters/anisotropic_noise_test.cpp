@@ -170,13 +170,27 @@ TEST(AnisotropicNoiseTest, CancellingFromAnotherThreadEndsTheCall) {
 }
 
 TEST(AnisotropicNoiseTest, RefusalsLeaveTheBitmapAsItWas) {
-  test::ExpectAreaAndDxtRefusals(
-      [](ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width,
-         std::int32_t height) { return Reduce(bitmap, 1, x, y, width, height); });
   const ZoBitmap source = PatternBitmap(kLayouts[0], 6, 4);
   ZoBitmap bitmap(source);
+  EXPECT_FALSE(Reduce(bitmap, 1, 6, 0, 1, 1));
+  EXPECT_FALSE(Reduce(bitmap, 1, 0, 4, 1, 1));
+  EXPECT_TRUE(SamePixels(bitmap, source));
   EXPECT_TRUE(Reduce(bitmap, 1, 2, 1, 0, 3));
   EXPECT_TRUE(SamePixels(bitmap, source));
+}
+
+// A DXT bitmap has no pixels to read or write: the call succeeds and the blocks stay.
+TEST(AnisotropicNoiseTest, ADxtBitmapEndsUnchanged) {
+  ZoBitmap dxt;
+  ASSERT_TRUE(dxt.Create(ZoBitmap::PIXEL_FORMAT_DXT5, -1, 8, 8));
+  for (std::int64_t i = 0; i < dxt.NumPixelBytes(); ++i) {
+    dxt.Pixels[i] = static_cast<std::uint8_t>(i * 37);
+  }
+  const ZoBitmap before(dxt);
+  EXPECT_TRUE(Reduce(dxt, 1));
+  EXPECT_TRUE(Reduce(dxt, 2, 1, 1, 4, 4));
+  EXPECT_TRUE(SamePixels(dxt, before));
+  EXPECT_EQ(dxt.PixelFormatDescriptor.Format, ZoBitmap::PIXEL_FORMAT_DXT5);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <picta/image/bitmap.h>
 #include "support/test_bitmaps.h"
@@ -124,6 +127,76 @@ TEST(Resize, AreaWeightsCoverPartColumns) {
   EXPECT_EQ(wide.PixelHDR(2, 0).Red, (21845.0f / 65536.0f) * norm);
   EXPECT_EQ(wide.PixelHDR(3, 0).Red, (1.0f / 65536.0f) * norm);
   EXPECT_EQ(wide.PixelHDR(4, 0).Red, 0.0f);
+}
+
+// Filtered resampling of HDR pixels, worked out here from the definition: target pixel (j, i)
+// covers [j stepX, (j + 1) stepX) x [i stepY, (i + 1) stepY) in 16.16 fixed point, each source
+// pixel it overlaps adds colour x column weight x (row weight x norm), row by row, and norm is
+// (1 / (sW / width)) / (sH / height) in single precision.
+ZoBitmap AreaResampled(const ZoBitmap& source, std::int32_t width, std::int32_t height) {
+  const std::int64_t stepX = std::int64_t{source.Width} * 65536 / width;
+  const std::int64_t stepY = std::int64_t{source.Height} * 65536 / height;
+  const float sx = static_cast<float>(source.Width) / static_cast<float>(width);
+  const float sy = static_cast<float>(source.Height) / static_cast<float>(height);
+  const float norm = (1.0f / sx) / sy;
+  const ZoBitmap::ZoPixelFormatDescriptor& d = source.PixelFormatDescriptor;
+  ZoBitmap result;
+  EXPECT_TRUE(result.Create(d.Format, d.BitsPerPixel, width, height, d.RedMask, d.GreenMask,
+                            d.BlueMask, d.AlphaMask));
+  // The source pixels and weights of [start, end).
+  const auto spans = [](std::int64_t start, std::int64_t end) {
+    std::vector<std::pair<std::int32_t, float>> out;
+    for (std::int64_t at = start; at < end;) {
+      const std::int64_t next = std::min(end, ((at >> 16) + 1) << 16);
+      out.emplace_back(static_cast<std::int32_t>(at >> 16),
+                       static_cast<float>(next - at) / 65536.0f);
+      at = next;
+    }
+    return out;
+  };
+  for (std::int32_t i = 0; i < height; ++i) {
+    for (std::int32_t j = 0; j < width; ++j) {
+      ZoRGBAHDR sum(0.0f, 0.0f, 0.0f, 0.0f);
+      for (const auto& [row, rowWeight] : spans(i * stepY, (i + 1) * stepY)) {
+        for (const auto& [column, columnWeight] : spans(j * stepX, (j + 1) * stepX)) {
+          const ZoRGBAHDR c = source.PixelHDR(column, row);
+          const float w = rowWeight * norm;
+          sum.Blue += c.Blue * columnWeight * w;
+          sum.Green += c.Green * columnWeight * w;
+          sum.Red += c.Red * columnWeight * w;
+          sum.Alpha += c.Alpha * columnWeight * w;
+        }
+      }
+      result.PixelHDR(j, i, sum);
+    }
+  }
+  return result;
+}
+
+TEST(Resize, FilteredHdrResamplingIsTheAreaWeightedSum) {
+  struct Size {
+    std::int32_t width, height;
+  };
+  // Shrinking, growing and both, by factors that do not divide; for some of them
+  // 1 / (sx x sy) rounds to another float than the norm.
+  const Size sizes[] = {{13, 7}, {3, 30}, {50, 11}, {16, 6}, {100, 71}};
+  bool normsDiffer = false;
+  for (const Size& size : sizes) {
+    const float sx = 37.0f / static_cast<float>(size.width);
+    const float sy = 41.0f / static_cast<float>(size.height);
+    normsDiffer = normsDiffer || (1.0f / sx) / sy != 1.0f / (sx * sy);
+  }
+  ASSERT_TRUE(normsDiffer) << "no size tells the two norms apart";
+  for (const Layout& layout : {kLayouts[1], kLayouts[5]}) {
+    const ZoBitmap source = PatternBitmap(layout, 37, 41, 8);
+    for (const Size& size : sizes) {
+      SCOPED_TRACE(testing::Message() << layout.name << " to " << size.width << " x "
+                                      << size.height);
+      ZoBitmap bitmap(source);
+      ASSERT_TRUE(bitmap.Resize(size.width, size.height, true));
+      EXPECT_TRUE(SamePixels(bitmap, AreaResampled(source, size.width, size.height)));
+    }
+  }
 }
 
 TEST(Resize, NearestTakesTheColumnOfEachStep) {

@@ -188,5 +188,64 @@ TEST(StretchEqualise, HueAndSaturationCurves) {
   EXPECT_NEAR(after.L, before.L, 0.3f);
 }
 
+// The saturation curve's entry is table[(n - 1) x (C / Cmax)], the share a quotient in single
+// precision. Colours are picked where C x (1 / Cmax) would name another entry and give another
+// result, and each result is compared with the formula worked out here.
+TEST(StretchEqualise, SaturationIndexesByTheShareOfTheReferenceChroma) {
+  const Curve curve = {{0.0f, 0.3f, 0.7f, 1.0f}, {0.0f, 0.45f, 0.8f, 1.0f}};
+  constexpr std::int32_t n = 65536;  // quality 1
+  std::vector<float> table(n);
+  ASSERT_TRUE(ZoBitmap::BuildCurveTable(curve.x.data(), curve.y.data(), 4, 1.0f, table.data(), n));
+  ZoBitmap::ZoCIELAB blue;
+  ZoRGBAHDR(0.0f, 0.0f, 1.0f, 0.0f).ToCIELAB(blue);
+  const float reference = std::sqrt(blue.A * blue.A + blue.B * blue.B);
+  const auto index = [](float position) {
+    return static_cast<std::int32_t>(std::fmin(position, static_cast<float>(n - 1)));
+  };
+  // The colour with its chroma from table entry i, damped near grey when mono is set.
+  const auto curved = [&](const ZoRGBAHDR& colour, std::int32_t i, bool mono) {
+    ZoBitmap::ZoCIELAB lab;
+    colour.ToCIELAB(lab);
+    const float chroma = std::sqrt(lab.A * lab.A + lab.B * lab.B);
+    float target = table[i] * reference;
+    const float damped = reference * 0.125f;
+    if (mono && chroma < damped && target > chroma) {
+      target = chroma + (target - chroma) * (chroma / damped);
+    }
+    lab.A *= target / chroma;
+    lab.B *= target / chroma;
+    ZoRGBAHDR result = colour;
+    return result.FromCIELAB(lab);
+  };
+  const auto chromaOf = [](const ZoRGBAHDR& colour) {
+    ZoBitmap::ZoCIELAB lab;
+    colour.ToCIELAB(lab);
+    return std::sqrt(lab.A * lab.A + lab.B * lab.B);
+  };
+  std::vector<ZoRGBAHDR> colours;
+  for (int i = 0; i < 32768 && colours.size() < 12; ++i) {
+    const ZoRGBAHDR c((i % 32) / 31.0f, (i / 32 % 32) / 31.0f, (i / 1024) / 31.0f, 1.0f);
+    const float chroma = chromaOf(c);
+    const std::int32_t quotient = index(static_cast<float>(n - 1) * (chroma / reference));
+    const std::int32_t product = index(chroma * (1.0f / reference) * static_cast<float>(n - 1));
+    if (quotient != product && !(curved(c, quotient, false) == curved(c, product, false))) {
+      colours.push_back(c);
+    }
+  }
+  ASSERT_FALSE(colours.empty()) << "no colour tells the two indices apart";
+  for (const bool mono : {false, true}) {
+    SCOPED_TRACE(mono ? "damped" : "not damped");
+    ZoBitmap bitmap = Row(colours);
+    ASSERT_TRUE(Stretch(bitmap, 0.5f, 1.0f, 0.5f, 1.0f, ZoBitmap::ATTRIBUTE_BRIGHTNESS, curve,
+                        ZoBitmap::ATTRIBUTE_SATURATION, mono));
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      const float share = chromaOf(colours[i]) / reference;
+      EXPECT_EQ(bitmap.PixelHDR(static_cast<std::int32_t>(i), 0),
+                curved(colours[i], index(static_cast<float>(n - 1) * share), mono))
+          << "colour " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace picta::test

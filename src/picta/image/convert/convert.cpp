@@ -28,6 +28,13 @@ bool IsDxt(ZoBitmap::ZoPixelFormat format) {
   return format >= ZoBitmap::PIXEL_FORMAT_DXT1 && format <= ZoBitmap::PIXEL_FORMAT_DXT5;
 }
 
+// A byte layout whose masks are all 0, as the defaults are at 8 bits, would keep nothing of
+// the picture: every pixel would read back as opaque black.
+bool HoldsNoChannel(ZoBitmap::ZoPixelFormat format, std::uint32_t red, std::uint32_t green,
+                    std::uint32_t blue, std::uint32_t alpha) {
+  return format == ZoBitmap::PIXEL_FORMAT_RGBA && (red | green | blue | alpha) == 0;
+}
+
 // Moves between byte layouts by tables that the accessors fill themselves. A layout's channels
 // are bit fields, so a pixel reads as the OR of what each of its bytes reads as alone, and
 // writes as the OR of what each channel writes alone: the tables give the accessors' bytes.
@@ -393,6 +400,7 @@ bool ZoBitmap::Convert(ZoConversionQuality quality, ZoPixelFormat pixelFormat,
   if (IsCompressed() && IsUncompressed(pixelFormat)) {
     DefaultChannelMasks(redMask, greenMask, blueMask, alphaMask,
                         static_cast<std::int32_t>(bitsPerPixel), pixelFormat);
+    if (HoldsNoChannel(pixelFormat, redMask, greenMask, blueMask, alphaMask)) return false;
     return ConvertDXT(quality, pixelFormat, bitsPerPixel, redMask, greenMask, blueMask,
                       alphaMask);
   }
@@ -412,6 +420,7 @@ bool ZoBitmap::Convert(ZoConversionQuality quality, ZoPixelFormat pixelFormat,
                                              blueMask, alphaMask)) {
     return true;
   }
+  if (HoldsNoChannel(pixelFormat, redMask, greenMask, blueMask, alphaMask)) return false;
 
   ZoBitmap target;
   if (!target.Create(pixelFormat, static_cast<std::int32_t>(bitsPerPixel), Width, Height,

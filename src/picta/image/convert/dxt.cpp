@@ -133,13 +133,17 @@ bool Compress(ZoBitmap& bitmap, ZoBitmap::ZoConversionQuality quality,
   if (bitmap.Width % 4 != 0 || bitmap.Height % 4 != 0) return false;
   ZoBitmap blocks;
   if (!blocks.Create(pixelFormat, -1, bitmap.Width, bitmap.Height)) return false;
+  // Measured on the source: the 32-bit conversion would read a 1-bit alpha as 128 and round an
+  // HDR alpha of 0.999 to 255. A palette holds no alpha channel, but its entries' alpha moves
+  // exactly into the 32-bit pixels, so there it is measured after the conversion.
+  const bool palettised =
+      bitmap.PixelFormatDescriptor.Format == ZoBitmap::PIXEL_FORMAT_RGBA_PALETTISED;
+  bool usesAlpha = !palettised && bitmap.DetermineAlphaUsage();
   if (!bitmap.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 32, 0xFF, 0xFF00,
                       0xFF0000, 0xFF000000)) {
     return false;
   }
-  // Measured on the 32-bit pixels that are compressed, so that a palette's transparent
-  // entries count.
-  const bool usesAlpha = bitmap.DetermineAlphaUsage();
+  if (palettised) usesAlpha = bitmap.DetermineAlphaUsage();
   // Small images are not worth a thread.
   const std::int32_t count =
       bitmap.Height < 64 ? 1 : NumOperationAreas(NumOperationThreads(), bitmap.Height);

@@ -68,8 +68,8 @@ bool ZoBitmap::ReduceNoiseIntelligently(float noiseSize, float smoothness,
                                         std::int32_t areaX, std::int32_t areaY,
                                         std::int32_t areaWidth, std::int32_t areaHeight) {
   if (!ClipArea(areaX, areaY, areaWidth, areaHeight)) return false;
-  // A DXT bitmap reads as black and ignores writes: nothing could be smoothed.
-  if (IsCompressed()) return false;
+  // A DXT bitmap reads as black and ignores writes, so the passes would end with it as it was.
+  if (IsCompressed()) return true;
   ZoAnisotropicSettings settings;
   settings.Amplitude = generalSmoothing;
   settings.Sharpness = structurePreservation;

@@ -1,11 +1,11 @@
 // Blur: the plain mean of a rectangular neighbourhood, with the results of a direct per-pixel
 // sum. Byte layouts take running sums, HDR ones direct sums over rows of floats, and wrapped
-// windows longer than the bitmap a table of partial sums.
+// windows longer than the bitmap the corners of a table of partial sums, built a few lines at
+// a time.
 #include <algorithm>
 #include <cstdint>
 
 #include <picta/image/filters/blur_area.h>
-#include <picta/image/filters/blur_wrapped_road.h>
 
 namespace picta {
 
@@ -33,21 +33,21 @@ bool ZoBitmap::Blur(std::int32_t columns, std::int32_t rows, bool wrap, std::int
   record.Wrap = wrap;
   record.X = areaX;
   record.Width = areaWidth;
-  filters::ZoWrappedSums table;
-  if (goesRound && !table.Build(source)) return false;
   // Running sums stay exact in doubles for windows below 2^21 pixels; larger ones, like HDR
-  // bitmaps, are summed directly.
+  // bitmaps, are summed directly. Unsigned: a wrapped window may reach (2^32 - 1)^2 pixels.
   const bool floats =
       PixelFormatDescriptor.Format == PIXEL_FORMAT_RGBA_HDR ||
-      (2 * std::int64_t{columns} + 1) * (2 * std::int64_t{rows} + 1) >= std::int64_t{1} << 21;
+      (2 * static_cast<std::uint64_t>(columns) + 1) * (2 * static_cast<std::uint64_t>(rows) + 1) >=
+          std::uint64_t{1} << 21;
   const std::optional<std::uint64_t> bytes =
-      goesRound ? std::optional<std::uint64_t>(0)
+      goesRound ? filters::WrappedBlurScratch(source)
                 : floats ? filters::FloatBlurScratch(record) : filters::ByteBlurScratch(record);
   if (!bytes) return false;
   // The running roads keep a window of rows per slice; tall windows take fewer slices.
-  const std::int32_t slices = filters::SlicesForRows(
-      NumOperationAreas(NumOperationThreads(), areaHeight),
-      goesRound ? 1 : filters::BlurRows(record).Slots, Height);
+  const std::int32_t count = NumOperationAreas(NumOperationThreads(), areaHeight);
+  const std::int32_t slices =
+      goesRound ? filters::WrappedBlurSlices(source, count, *bytes)
+                : filters::SlicesForRows(count, filters::BlurRows(record).Slots, Height);
   auto areas =
       AllocateOperationAreas<ZoBlurArea>(slices, this, areaX, areaY, areaWidth, areaHeight);
   filters::ZoSliceScratch scratch;
@@ -57,12 +57,11 @@ bool ZoBitmap::Blur(std::int32_t columns, std::int32_t rows, bool wrap, std::int
   first.Rows = rows;
   first.Columns = columns;
   first.Wrap = wrap;
-  first.Table = table.Table();
   const ZoBlurArea* const records = areas.Records().data();
   RunOperationAreas(areas, [&](ZoBlurArea& area) {
     void* own = scratch.Slice(&area - records);
     if (goesRound) {
-      filters::WrappedBlurSlice(area);
+      filters::WrappedBlurSlice(area, own);
     } else if (floats) {
       filters::FloatBlurSlice(area, own);
     } else {

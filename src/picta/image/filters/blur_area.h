@@ -15,8 +15,6 @@ struct ZoBlurArea : ZoOperationArea {
   std::int32_t Rows = 0;
   std::int32_t Columns = 0;
   bool Wrap = false;
-  // Summed-area table, for wrapped windows that go round the bitmap more than once.
-  const double* Table = nullptr;
 };
 
 // The source rows one slice keeps: a ring of Slots rows, each holding the columns First ..
@@ -84,6 +82,11 @@ std::optional<std::uint64_t> FloatBlurScratch(const ZoBlurArea& a);
 void FloatBlurSlice(ZoBlurArea& a, void* scratch);
 std::optional<std::uint64_t> ByteBlurScratch(const ZoBlurArea& a);
 void ByteBlurSlice(ZoBlurArea& a, void* scratch);
-void WrappedBlurSlice(ZoBlurArea& a);
+// Wrapped windows that go round the bitmap: the scratch of one slice depends on the source
+// alone, and the slices are limited so that together they hold no more than its pixel block.
+std::optional<std::uint64_t> WrappedBlurScratch(const ZoBitmap& source);
+std::int32_t WrappedBlurSlices(const ZoBitmap& source, std::int32_t slices,
+                               std::uint64_t bytesPerSlice);
+void WrappedBlurSlice(ZoBlurArea& a, void* scratch);
 
 }  // namespace picta::filters

@@ -72,7 +72,7 @@ class ZoStretch {
         inverseRange_(1.0f / area.InputRange),
         stretch_(ChangesRange(area.InputRange) || ChangesRange(area.OutputRange)),
         luminance_(area.BrightnessAttribute == ZoBitmap::ATTRIBUTE_LUMINANCE),
-        chroma_(MakeChromaTable(area.Table, area.TableSize)) {
+        reference_(ReferenceChroma()) {
     const bool tonal = area.Attribute == ZoBitmap::ATTRIBUTE_BRIGHTNESS ||
                        area.Attribute == ZoBitmap::ATTRIBUTE_LUMINANCE;
     const bool output = ChangesRange(area.OutputRange);
@@ -152,12 +152,9 @@ class ZoStretch {
       case ZoBitmap::ATTRIBUTE_HUE:
         TurnHue(p);
         break;
-      case ZoBitmap::ATTRIBUTE_SATURATION: {
-        ZoBitmap::ZoCIELAB lab;
-        p.ToCIELAB(lab);
-        if (ScaleChroma(lab, chroma_, area_.Monochromaticisation)) p.FromCIELAB(lab);
+      case ZoBitmap::ATTRIBUTE_SATURATION:
+        CurveChroma(p);
         break;
-      }
       case ZoBitmap::ATTRIBUTE_RED_GREEN_BLUE_ALPHA:
         p.Alpha = Curve(p.Alpha);
         [[fallthrough]];
@@ -181,14 +178,36 @@ class ZoStretch {
     }
   }
 
+  // p in CIE L*a*b* with its chroma; false for a neutral colour, which has no hue.
+  static bool ToChromatic(const ZoRGBAHDR& p, ZoBitmap::ZoCIELAB& lab, float& chroma) {
+    p.ToCIELAB(lab);
+    const float s = lab.A * lab.A + lab.B * lab.B;
+    if (!(s > numina::FLOAT_NORMALISE_EPSILON)) return false;
+    chroma = std::sqrt(s);
+    return true;
+  }
+
+  // The chroma, as a share of the reference chroma, is mapped through the curve. The share is
+  // a quotient here, not a product with the reciprocal as in HueSaturation: the two land on
+  // neighbouring entries now and then.
+  void CurveChroma(ZoRGBAHDR& p) const {
+    ZoBitmap::ZoCIELAB lab;
+    float chroma;
+    if (!ToChromatic(p, lab, chroma)) return;
+    float target = Curve(chroma / reference_) * reference_;
+    if (area_.Monochromaticisation) target = DampChroma(target, chroma, reference_);
+    const float k = target / chroma;
+    lab.A *= k;
+    lab.B *= k;
+    p.FromCIELAB(lab);
+  }
+
   // The hue angle, measured from +b* toward +a* as a share of a turn, is mapped through the
   // curve.
   void TurnHue(ZoRGBAHDR& p) const {
     ZoBitmap::ZoCIELAB lab;
-    p.ToCIELAB(lab);
-    const float s = lab.A * lab.A + lab.B * lab.B;
-    if (!(s > numina::FLOAT_NORMALISE_EPSILON)) return;
-    const float chroma = std::sqrt(s);
+    float chroma;
+    if (!ToChromatic(p, lab, chroma)) return;
     float angle = static_cast<float>(std::atan2(double{lab.A}, double{lab.B}));
     if (angle < 0.0f) angle += numina::TWOPI;
     const float turned = numina::TWOPI * Curve(angle / numina::TWOPI);
@@ -206,7 +225,7 @@ class ZoStretch {
   bool luminance_;
   bool monoAfterStretch_ = false;
   bool monoMeasure_ = false;
-  ZoChromaTable chroma_;
+  float reference_;
 };
 
 void StretchRows(ZoStretchArea& area) {
