@@ -1,5 +1,7 @@
 #include <picta/core/core_allocator.h>
 
+#include <sanitizer/asan_interface.h>
+
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -58,14 +60,19 @@ void* Engine(std::uint64_t size, std::uint64_t alignment) {
   }
   // Mapping and unmapping are thread-safe and take long enough that other threads must not
   // spin on the lock meanwhile: it guards the footprint alone.
+  // One page more than needed, never touched, so that the bytes after every block are ours and
+  // AddressSanitizer builds can tell an overrun from the next block.
   const std::uint64_t page = picta::os::PageSize();
-  const std::uint64_t total = (needed + page - 1) / page * page;
+  const std::uint64_t total = (needed + page - 1) / page * page + page;
   auto* raw = static_cast<unsigned char*>(picta::os::MapPages(total));
   if (raw == nullptr) return nullptr;
   if (size >= kHugePageBlock) picta::os::AdviseHugePages(raw, total);
+  auto* block = static_cast<unsigned char*>(PlaceBlock(raw, total, alignment, true));
+  ASAN_POISON_MEMORY_REGION(raw, block - sizeof(BlockHeader) - raw);
+  ASAN_POISON_MEMORY_REGION(block + size, raw + total - (block + size));
   basalt::ZoSpinLockGuard guard(CoreAllocatorLock());
   g_footprint += total;
-  return PlaceBlock(raw, total, alignment, true);
+  return block;
 }
 
 }  // namespace
@@ -100,6 +107,8 @@ void core_free(void* block) {
   // The system allocator is thread-safe; returning a large block to the system takes long
   // enough that other threads must not spin on the lock meanwhile.
   if (header.mapped != 0) {
+    // Pages mapped at this address later must not inherit the marks.
+    ASAN_UNPOISON_MEMORY_REGION(bytes - header.offset, header.size);
     picta::os::UnmapPages(bytes - header.offset, header.size);
   } else {
     std::free(bytes - header.offset);
