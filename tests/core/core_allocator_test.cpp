@@ -68,14 +68,68 @@ TEST(CoreAllocator, LargestRequestFailsWithCriticalReport) {
   picta::test::RecordingDebugger sink;
   EXPECT_EQ(core_malloc(kCoreLargestRequest, 16), nullptr);
   EXPECT_EQ(core_malloc(std::uint64_t{1} << 40, 16), nullptr);
+  EXPECT_EQ(core_malloc(std::uint64_t{1} << 62, 16), nullptr);
   const auto reports = sink.Reports();
-  ASSERT_EQ(reports.size(), 2u);
+  ASSERT_EQ(reports.size(), 3u);
   EXPECT_EQ(reports[0].channel, 0);
   EXPECT_EQ(reports[0].level, 3);
-  const std::string expected = "core_malloc failed, need 4194303 Kb, ";
-  EXPECT_EQ(reports[0].message.substr(0, expected.size()), expected);
+  const char* needs[] = {"need 4194303 Kb, ", "need 1073741824 Kb, ", "need 4503599627370496 Kb, "};
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    const std::string expected = std::string("core_malloc failed, ") + needs[i];
+    EXPECT_EQ(reports[i].message.substr(0, expected.size()), expected) << reports[i].message;
+  }
   EXPECT_NE(reports[0].message.find("Kb allocated so far - expect serious trouble"),
             std::string::npos);
+}
+
+// An alignment is honoured by reserving as many bytes again, so the largest are refused.
+TEST(CoreAllocator, AlignmentsAboveTheBoundAreRefused) {
+  const std::uint64_t before = core_footprint();
+  picta::test::RecordingDebugger sink;
+  for (const std::uint32_t alignment : {kCoreLargestAlignment + 1, 1u << 31, 0xFFFFFFFFu}) {
+    EXPECT_EQ(core_malloc(10, alignment), nullptr) << alignment;
+  }
+  EXPECT_EQ(sink.Reports().size(), 3u);
+  EXPECT_EQ(core_footprint(), before);
+  void* block = core_malloc(10, kCoreLargestAlignment);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kCoreLargestAlignment, 0u);
+  core_free(block);
+}
+
+// Bytes of the process that are resident, from /proc/self/statm; 0 when unknown.
+std::uint64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Large freed blocks leave the process at once, also after a larger one was freed first (the
+// system allocator then keeps blocks below that size for reuse).
+TEST(CoreAllocator, FreedLargeBlocksGoBackToTheSystem) {
+  void* first = core_malloc(20u << 20, 16);
+  ASSERT_NE(first, nullptr);
+  std::memset(first, 1, 20u << 20);
+  core_free(first);
+  const struct {
+    std::uint64_t size;
+    int count;
+  } cases[] = {{3u << 20, 8}, {256u << 10, 96}, {300u << 10, 80}};
+  for (const auto& c : cases) {
+    const std::uint64_t before = ResidentBytes();
+    ASSERT_NE(before, 0u);
+    std::vector<void*> blocks;
+    for (int i = 0; i < c.count; ++i) {
+      blocks.push_back(core_malloc(c.size, 16));
+      ASSERT_NE(blocks.back(), nullptr);
+      std::memset(blocks.back(), 2, c.size);
+    }
+    const std::uint64_t held = c.size * static_cast<std::uint64_t>(c.count);
+    EXPECT_GE(ResidentBytes(), before + held * 3 / 4) << c.size;
+    for (void* block : blocks) core_free(block);
+    EXPECT_LT(ResidentBytes(), before + held / 4) << c.size << " x " << c.count;
+  }
 }
 
 // The address space the process holds now, the block and some room; 0 where it is unknown.
@@ -205,16 +259,30 @@ TEST(CoreAllocator, AdvisedBlocksKeepTheirBytesBesideOthers) {
 TEST(SpinLock, ExcludesAndRecordsOwner) {
   basalt::ZoSpinLock lock;
   long counter = 0;
+  std::atomic<int> holders{0};
+  std::atomic<int> overlaps{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 100000; ++i) {
         basalt::ZoSpinLockGuard guard(lock);
-        ++counter;
+        // A section long enough that two holders let in at once see each other, and that the
+        // other threads pile up waiting for it.
+        holders.fetch_add(1);
+        const long seen = counter;
+        for (int check = 0; check < 64; ++check) {
+          if (holders.load() != 1) {
+            ++overlaps;
+            break;
+          }
+        }
+        counter = seen + 1;
+        holders.fetch_sub(1);
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(overlaps.load(), 0);
   EXPECT_EQ(counter, 400000);
   lock.Lock();
   EXPECT_EQ(lock.OwnerThread.load(), picta::os::CurrentThreadId());

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <picta/core/conversion.h>
 #include <picta/core/core_allocator.h>
 #include <picta/core/file_handle.h>
+#include "support/file_size_limit.h"
 #include "support/recording_debugger.h"
 #include "support/scratch_folder.h"
 
@@ -333,6 +335,23 @@ TEST_P(CopyFileTest, MissingSourceFailsAndLeavesTheTargetAndNoBuffer) {
   ASSERT_TRUE(std::filesystem::create_directory(folder));
   EXPECT_FALSE(Copy(target, folder));
   EXPECT_FALSE(Copy(folder, scratch.Path("new")));
+}
+
+// A disk that fills up part-way (here a file-size limit) fails the copy and leaves the old
+// target whole, with nothing beside it.
+TEST_P(CopyFileTest, AFailedCopyLeavesTheTargetAsItWas) {
+  const std::string source = scratch.Write("source", std::string(3 * 65536 + 17, 's'));
+  const std::string old(2 * 65536 + 5, 'o');
+  const std::string target = scratch.Write("target", old);
+  {
+    const picta::test::FileSizeLimit full(65536 + 100);
+    EXPECT_FALSE(Copy(source, target));
+    EXPECT_FALSE(Copy(source, target, true, true));
+  }
+  EXPECT_EQ(picta::test::ReadWhole(target), old);
+  EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"source", "target"}));
+  EXPECT_TRUE(Copy(source, target));
+  EXPECT_EQ(picta::test::ReadWhole(target), picta::test::ReadWhole(source));
 }
 
 TEST_P(CopyFileTest, RefusesToCopyAFileOntoItself) {

@@ -189,6 +189,25 @@ TEST(BitmapCreate, SizeQueries) {
   EXPECT_TRUE(b.IsCompressed());
 }
 
+// The largest sides fit a 64-bit count: the DXT sizes are exact, and Create refuses them for
+// the allocator's limit.
+TEST(BitmapCreate, HugeCompressedSizesAreExact) {
+  ZoBitmap b;
+  for (const auto format : {ZoBitmap::PIXEL_FORMAT_DXT1, ZoBitmap::PIXEL_FORMAT_DXT3,
+                            ZoBitmap::PIXEL_FORMAT_DXT5}) {
+    SCOPED_TRACE(format);
+    for (const std::int32_t side : {0x7FFFFFFC, 0x7FFFFFFF}) {
+      const std::int64_t pixels = std::int64_t{side} * side;
+      const std::int64_t bytes = format == ZoBitmap::PIXEL_FORMAT_DXT1 ? pixels / 2 : pixels;
+      ASSERT_TRUE(b.Create(format, -1, 4, 4));
+      EXPECT_EQ(b.CompressedSize(side, side), bytes) << side;
+      EXPECT_EQ(b.NumPixelBytes(side, side), bytes) << side;
+      EXPECT_FALSE(b.Create(format, -1, side, side)) << side;
+      EXPECT_FALSE(b.IsValid());
+    }
+  }
+}
+
 ZoBitmap MakeRichBitmap() {
   ZoBitmap b;
   EXPECT_TRUE(b.Create(ZoBitmap::PIXEL_FORMAT_RGBA_PALETTISED, -1, 3, 2));

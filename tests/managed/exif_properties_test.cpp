@@ -39,6 +39,8 @@ TEST(ManagedEXIFProperties, DecimalPositionsFollowTheReferenceLetters) {
   record.Latitude[2] = 36.0f;
   record.Longitude[2] = 36.0f;
   EXPECT_TRUE(view.HasLocation());
+  // No reference letter counts as south, and as west below.
+  EXPECT_FLOAT_EQ(view.DecimalLatitude(), -10.51f);
   record.LatitudeRef = 'S';
   EXPECT_FLOAT_EQ(view.DecimalLatitude(), -10.51f);
   record.LatitudeRef = 'N';

@@ -168,30 +168,56 @@ TEST(ManagedPreview, OtherFormatsAreConvertedOverTheArea) {
   EXPECT_TRUE(destination.GuardsIntact());
 }
 
-// DXT areas shrink to whole blocks: 6 columns show 4, 3 columns show nothing.
+// DXT areas shrink to whole blocks in width and height (6 columns show 4, 3 columns show
+// nothing) and show the pixels from the area's start, wherever it lies in its block.
 TEST(ManagedPreview, CompressedAreasShrinkToWholeBlocks) {
+  constexpr int kSize = 16;
   ZoBitmap bitmap;
-  FillPattern(bitmap, 8, 8);
+  FillPattern(bitmap, kSize, kSize);
   ZoBitmap reference(&bitmap);
   ASSERT_TRUE(bitmap.Convert(ZoBitmap::QUALITY_LOW, ZoBitmap::PIXEL_FORMAT_DXT1));
   ASSERT_TRUE(reference.Parent()->Convert(picta::ZoBitmap::QUALITY_LOW,
                                           picta::ZoBitmap::PIXEL_FORMAT_DXT1));
   ASSERT_TRUE(reference.Convert(ZoBitmap::QUALITY_MEDIUM, ZoBitmap::PIXEL_FORMAT_RGBA, 32,
                                 0xFF0000, 0xFF00, 0xFF, 0xFF000000));
-
-  Destination shown(8, 8);
-  ASSERT_EQ(bitmap.Preview(0, 0, 6, 8, shown.Bitmap(), 0, 0), shown.Bitmap());
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      for (int c = 0; c < 4; ++c) {
-        const int expected = x < 4 ? reference.Pixels()[(y * 8 + x) * 4 + c] : 0;
-        EXPECT_EQ(*shown.Byte(x, y, c), expected) << x << "," << y << " " << c;
+  struct Case {
+    int areaX, areaY, areaWidth, areaHeight, destinationX, destinationY;
+    int columns, rows;  // what shows
+  };
+  const Case cases[] = {
+      {0, 0, 6, 16, 0, 0, 4, 16},  {0, 0, 3, 16, 0, 0, 0, 0},  {0, 0, 16, 3, 0, 0, 0, 0},
+      {0, 0, 16, 7, 0, 0, 16, 4},  {0, 0, 8, 13, 2, 1, 8, 12}, {2, 2, 4, 4, 0, 0, 4, 4},
+      {1, 3, 8, 6, 3, 2, 8, 4},    {5, 6, 9, 10, 0, 0, 8, 8},  {3, 1, 16, 16, 0, 0, 12, 12},
+      {0, 0, 16, 16, 5, 7, 8, 8},  {7, 9, 5, 5, 11, 10, 4, 4}, {13, 13, 4, 4, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "area " << c.areaX << "," << c.areaY << " " << c.areaWidth
+                                    << " x " << c.areaHeight << " at " << c.destinationX << ","
+                                    << c.destinationY);
+    Destination shown(kSize, kSize);
+    ASSERT_EQ(bitmap.Preview(c.areaX, c.areaY, c.areaWidth, c.areaHeight, shown.Bitmap(),
+                             c.destinationX, c.destinationY),
+              shown.Bitmap());
+    int wrong = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const bool inside = x >= c.destinationX && x < c.destinationX + c.columns &&
+                            y >= c.destinationY && y < c.destinationY + c.rows;
+        const int sourceX = x - c.destinationX + c.areaX;
+        const int sourceY = y - c.destinationY + c.areaY;
+        for (int ch = 0; ch < 4; ++ch) {
+          const int expected =
+              inside ? reference.Pixels()[(sourceY * kSize + sourceX) * 4 + ch] : 0;
+          if (*shown.Byte(x, y, ch) != expected && ++wrong <= 5) {
+            ADD_FAILURE() << "pixel " << x << "," << y << " channel " << ch << ": "
+                          << int(*shown.Byte(x, y, ch)) << " instead of " << expected;
+          }
+        }
       }
     }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(shown.GuardsIntact());
   }
-  Destination cleared(8, 8);
-  ASSERT_EQ(bitmap.Preview(0, 0, 3, 8, cleared.Bitmap(), 0, 0), cleared.Bitmap());
-  EXPECT_EQ(cleared.Rows(), std::vector<std::uint8_t>(8 * 8 * 4, 0));
 }
 
 // DXT2 blocks cannot be decompressed: the preview fails before the destination is touched.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <picta/core/core_allocator.h>
 #include <picta/core/file_handle.h>
+#include <picta/core/file_replacement.h>
 #include <picta/core/native_file_name.h>
 #include <picta/platform/os/file_system.h>
 
@@ -24,20 +26,23 @@ bool WithWideName(const char* path, Action action) {
   return wide && action(wide->c_str());
 }
 
-bool CopyInChunks(const char* source, const char* target, std::uint32_t flags) {
+// Copies the source into a new version of the target, which takes the target's place only
+// when all of it was written, so that a failure leaves the target as it was. A target that is
+// made anew gets the source's permission bits.
+bool CopyThroughReplacement(const char* source, const char* target, bool durable) {
   const std::unique_ptr<void, CoreFree> buffer(core_malloc(kChunkBytes, kChunkAlignment));
   if (!buffer) return false;
   ZoFileHandle from;
   if (!from.OpenNative(source, FILE_MODE_READ, false, 0)) return false;
-  // Opened only once the source is, so that a missing source never empties the target.
-  ZoFileHandle to;
-  if (!to.OpenNative(target, FILE_MODE_WRITE, false, flags)) return false;
+  const std::optional<picta::os::FileStatus> status = picta::os::StatusOfFile(source);
+  ZoFileReplacement to(target);
+  if (!status || !to.Open(status->Permissions & 0777)) return false;
   for (std::uint64_t remaining = static_cast<std::uint64_t>(FileSize(from)); remaining != 0;) {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(remaining, kChunkBytes));
-    if (!from.Read(buffer.get(), n) || !WriteData(to, buffer.get(), n)) return false;
+    if (!from.Read(buffer.get(), n) || !to.Write(buffer.get(), n)) return false;
     remaining -= n;
   }
-  return true;
+  return to.Commit(false, durable);
 }
 
 }  // namespace
@@ -74,10 +79,11 @@ bool CopyFile(const char16_t* source, const char16_t* target, bool reopenTarget,
   // Writing a file over itself would empty it before its first byte is read.
   if (picta::os::SameFile(from->c_str(), to->c_str())) return false;
   if (clearReadOnlyFirst) picta::os::MakeOwnerWritable(to->c_str());
-  const bool copied = (flags & COPY_FLAG_CHUNKED) != 0
-                          ? CopyInChunks(from->c_str(), to->c_str(), flags)
-                          : picta::os::CopyFileContents(from->c_str(), to->c_str());
-  if (!copied) return false;
+  // The plain and the chunked copy differ only in the chunked one's write-through target,
+  // which becomes a new version that reaches the device before it takes the target's place.
+  if (!CopyThroughReplacement(from->c_str(), to->c_str(), (flags & COPY_FLAG_CHUNKED) != 0)) {
+    return false;
+  }
   if (!reopenTarget) return true;
   picta::os::MakeOwnerWritable(to->c_str());
   ZoFileHandle reopened;

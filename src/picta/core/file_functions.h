@@ -6,9 +6,8 @@
 
 namespace basalt {
 
-// CopyFile flag: copy in 64 KiB chunks through file handles. The flags also open the target, so
-// this bit (FILE_FLAG_WRITE_THROUGH) makes its writes write-through, and FILE_FLAG_NO_BUFFERING
-// applies as well.
+// CopyFile flag: the chunked copy, whose target is written through (the bit is
+// FILE_FLAG_WRITE_THROUGH): its new version reaches the device before it replaces the target.
 inline constexpr std::uint32_t COPY_FLAG_CHUNKED = 2;
 
 // True when the name leads to a regular file. An empty name is false.
@@ -21,8 +20,11 @@ bool DeleteFile(const char* path);
 // Read-only is the owner's write bit: sets it and keeps the other bits.
 bool ClearReadOnly(const char16_t* path);
 
-// Copies source over target. Refused, with both files untouched, when the two names lead to the
-// same file. With reopenTarget, the target is made writable and opened for appending once.
+// Copies source over target, through a new version that replaces the target only when all of
+// it was written: after a failure the target is as it was. A new target gets the source's
+// permission bits, an existing one keeps its own. Refused, with both files untouched, when the
+// two names lead to the same file. With reopenTarget, the target is made writable and opened
+// for appending once.
 bool CopyFile(const char16_t* source, const char16_t* target, bool reopenTarget,
               std::uint32_t flags, bool clearReadOnlyFirst);
 

@@ -1,6 +1,5 @@
 // Load, Save and Read: the format table's candidates, tried in order.
 #include <algorithm>
-#include <cmath>
 
 #include <picta/core/memory_mapped_file.h>
 #include <picta/core/storage_mapped_file.h>
@@ -21,11 +20,9 @@ struct NameBuffer {
   }
 };
 
-// quality x 100 in double, truncated; beyond the 32-bit range the nearest end, NaN 0.
+// quality, from 0 to 1, x 100 in double, truncated.
 std::int32_t PercentQuality(float quality) {
-  const double percent = static_cast<double>(quality) * 100.0;
-  if (std::isnan(percent)) return 0;
-  return static_cast<std::int32_t>(std::clamp(percent, -2147483648.0, 2147483647.0));
+  return static_cast<std::int32_t>(static_cast<double>(quality) * 100.0);
 }
 
 }  // namespace
@@ -80,6 +77,9 @@ bool ZoBitmap::Load(const char16_t* fileName, bool thumbnail) {
 
 bool ZoBitmap::Save(const char16_t* fileName, float quality, ZoFileFormat format,
                     bool preserveEXIF) const {
+  // A quality outside 0 to 1 (a percentage, say) is a caller's mistake that no writer should
+  // turn into a file; NaN fails the test as well.
+  if (!(quality >= 0.0f && quality <= 1.0f)) return false;
   const NameBuffer name(fileName);
   if (!name.ok) return false;
   const bool by_extension = format == FILE_FORMAT_UNKNOWN;

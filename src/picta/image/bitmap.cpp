@@ -199,8 +199,13 @@ std::int64_t ZoBitmap::CompressedSize(std::int32_t width, std::int32_t height) c
   if (width == -1) width = Width;
   if (height == -1) height = Height;
   if (width < 0 || height < 0) return -1;
-  const std::int64_t bits = PixelFormatDescriptor.Format == PIXEL_FORMAT_DXT1 ? 4 : 8;
-  return static_cast<std::int64_t>(width) * height * bits / 8;
+  // Two 31-bit sides make at most 62 bits of pixels, and the bits per pixel (4 or 8) are
+  // divided out before they could take the product past 64: 4 / 8 is exactly half.
+  const auto pixels = basalt::CheckedMultiply(static_cast<std::uint64_t>(width),
+                                              static_cast<std::uint64_t>(height));
+  if (!pixels) return -1;
+  return static_cast<std::int64_t>(PixelFormatDescriptor.Format == PIXEL_FORMAT_DXT1 ? *pixels / 2
+                                                                                     : *pixels);
 }
 
 bool ZoBitmap::IsCompressed() const { return IsDxt(PixelFormatDescriptor.Format); }

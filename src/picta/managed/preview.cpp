@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <picta/files/dds/dds.h>
 #include <picta/image/operation_area.h>
 #include <picta/managed/preview_thread.h>
 #include <picta/platform/clr/bitmap.h>
@@ -135,11 +136,19 @@ clr::Bitmap* ZoBitmap::Preview(std::int32_t areaX, std::int32_t areaY, std::int3
   const NativeBitmap* source = &bitmap;
   std::unique_ptr<NativeBitmap> copy;
   if (!IsDisplayLayout(bitmap)) {
-    copy = DisplayCopy(bitmap, areaX, areaY, columns, rows);
+    // A DXT area copy starts at a block: the copy covers the blocks the area touches, and the
+    // area starts inside it where it starts inside its first block.
+    const bool blocks = bitmap.IsCompressed();
+    const std::int32_t offsetX = blocks ? areaX % 4 : 0;
+    const std::int32_t offsetY = blocks ? areaY % 4 : 0;
+    // Inside the bitmap, whose sides are whole blocks: the rounded sizes stay 32-bit.
+    copy = DisplayCopy(bitmap, areaX - offsetX, areaY - offsetY,
+                       blocks ? static_cast<std::int32_t>(WholeBlocks(offsetX + columns)) : columns,
+                       blocks ? static_cast<std::int32_t>(WholeBlocks(offsetY + rows)) : rows);
     if (!copy) return nullptr;
     source = copy.get();
-    areaX = 0;
-    areaY = 0;
+    areaX = offsetX;
+    areaY = offsetY;
   }
   // The slice records hold 32-bit strides.
   if (std::int64_t{source->Width} * 4 > INT32_MAX) return nullptr;

@@ -67,12 +67,46 @@ TEST(Mipmap, CreateByCountHalvesEachLevel) {
   EXPECT_FALSE(chain.Create(-1, ZoBitmap::PIXEL_FORMAT_RGBA, 32, 8, 8, D, D, D, D));
   EXPECT_EQ(chain.NumBitmaps(), 0);
 
-  // DXT levels below a whole block cannot be created; they stay in the chain, empty.
-  ASSERT_TRUE(chain.Create(0, ZoBitmap::PIXEL_FORMAT_DXT1, -1, 8, 8, D, D, D, D));
-  ASSERT_EQ(chain.NumBitmaps(), 4);
-  EXPECT_TRUE(chain.Bitmap(1)->IsValid());
-  EXPECT_FALSE(chain.Bitmap(2)->IsValid());
-  EXPECT_FALSE(chain.Bitmap(3)->IsValid());
+}
+
+// DXT levels hold whole blocks, one block for a level smaller than a block, so that the chain
+// is what a DDS reader gives and saves whole.
+TEST(Mipmap, CreateByCountGivesDxtLevelsOfWholeBlocks) {
+  struct Case {
+    ZoBitmap::ZoPixelFormat format;
+    std::int32_t width, height;
+    Sizes sizes;
+  };
+  const Case cases[] = {
+      {ZoBitmap::PIXEL_FORMAT_DXT1, 64, 64,
+       {{64, 64}, {32, 32}, {16, 16}, {8, 8}, {4, 4}, {4, 4}, {4, 4}}},
+      {ZoBitmap::PIXEL_FORMAT_DXT5, 8, 2, {{8, 4}, {4, 4}, {4, 4}, {4, 4}}},
+      {ZoBitmap::PIXEL_FORMAT_DXT3, 24, 12, {{24, 12}, {12, 8}, {8, 4}, {4, 4}, {4, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.format << ": " << c.width << " x " << c.height);
+    ZoMipmap chain;
+    ASSERT_TRUE(chain.Create(0, c.format, -1, c.width, c.height, D, D, D, D));
+    ASSERT_EQ(LevelSizes(chain), c.sizes);
+    for (std::int32_t i = 0; i < chain.NumBitmaps(); ++i) {
+      EXPECT_TRUE(chain.Bitmap(i)->IsValid()) << i;
+      EXPECT_TRUE(AllZero(*chain.Bitmap(i))) << i;
+    }
+  }
+}
+
+// A chain rebuilt from one of its own levels copies that level before the old levels go.
+TEST(Mipmap, CreateFromALevelOfTheSameChain) {
+  ZoMipmap chain(Picture(16, 8), 1);
+  ASSERT_EQ(chain.NumBitmaps(), 5);
+  const ZoBitmap level1(*chain.Bitmap(1));
+  ASSERT_TRUE(chain.Create(*chain.Bitmap(1), 1));
+  EXPECT_EQ(LevelSizes(chain), (Sizes{{8, 4}, {4, 2}, {2, 1}, {1, 1}}));
+  EXPECT_TRUE(picta::test::SamePixels(*chain.Bitmap(), level1));
+  ASSERT_TRUE(chain.Create(*chain.Bitmap(3), -1));
+  EXPECT_EQ(LevelSizes(chain), (Sizes{{1, 1}}));
+  ASSERT_TRUE(chain.Create(*chain.Bitmap(0), -1));
+  EXPECT_EQ(LevelSizes(chain), (Sizes{{1, 1}}));
 }
 
 TEST(Mipmap, CreateFromBitmapStopsAtMinSize) {
@@ -152,11 +186,15 @@ TEST(Mipmap, ResizeRebuildsOnlyAChainThatHadLevels) {
 
 TEST(Mipmap, ConvertGoesOnAfterAFailedLevel) {
   ZoMipmap chain;
-  // 8 x 8 DXT1: levels 2 and 3 are empty and cannot be converted.
   ASSERT_TRUE(chain.Create(0, ZoBitmap::PIXEL_FORMAT_DXT1, -1, 8, 8, D, D, D, D));
+  ASSERT_EQ(chain.NumBitmaps(), 4);
+  // An empty level cannot be converted; the levels on both sides of it still are.
+  chain.Bitmap(1)->Destroy();
   EXPECT_FALSE(chain.Convert(ZoBitmap::QUALITY_LOW, ZoBitmap::PIXEL_FORMAT_RGBA, 32));
-  EXPECT_TRUE(chain.Bitmap(0)->IsPixelFormat(ZoBitmap::PIXEL_FORMAT_RGBA, 32));
-  EXPECT_TRUE(chain.Bitmap(1)->IsPixelFormat(ZoBitmap::PIXEL_FORMAT_RGBA, 32));
+  for (const std::int32_t i : {0, 2, 3}) {
+    EXPECT_TRUE(chain.Bitmap(i)->IsPixelFormat(ZoBitmap::PIXEL_FORMAT_RGBA, 32)) << i;
+  }
+  EXPECT_FALSE(chain.Bitmap(1)->IsValid());
 
   ZoMipmap good(Picture(8, 8), 1);
   EXPECT_TRUE(good.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA_HDR));
@@ -300,6 +338,33 @@ TEST_F(MipmapSave, ChainsRoundTripThroughDds) {
   ASSERT_EQ(LevelSizes(loaded), LevelSizes(dxt));
   for (std::int32_t i = 0; i < dxt.NumBitmaps(); ++i) {
     EXPECT_TRUE(picta::test::SamePixels(*loaded.Bitmap(i), *dxt.Bitmap(i))) << i;
+  }
+}
+
+TEST_F(MipmapSave, FullDxtChainsRoundTripWithEveryLevel) {
+  for (const ZoBitmap::ZoPixelFormat format :
+       {ZoBitmap::PIXEL_FORMAT_DXT1, ZoBitmap::PIXEL_FORMAT_DXT5}) {
+    SCOPED_TRACE(format);
+    ZoMipmap chain;
+    ASSERT_TRUE(chain.Create(0, format, -1, 64, 64, D, D, D, D));
+    for (std::int32_t i = 0; i < chain.NumBitmaps(); ++i) {
+      ZoBitmap& level = *chain.Bitmap(i);
+      for (std::int64_t b = 0; b < level.NumPixelBytes(); ++b) {
+        level.Pixels[b] = static_cast<std::uint8_t>(b * 7 + i);
+      }
+    }
+    ASSERT_TRUE(chain.Save(Target("full.dds").c_str(), 1.0f, ZoBitmap::FILE_FORMAT_UNKNOWN));
+    ZoMipmap loaded;
+    ASSERT_TRUE(loaded.Load(Target("full.dds").c_str()));
+    ASSERT_EQ(loaded.NumBitmaps(), 7);
+    ASSERT_EQ(LevelSizes(loaded), LevelSizes(chain));
+    for (std::int32_t i = 0; i < chain.NumBitmaps(); ++i) {
+      const ZoBitmap& a = *chain.Bitmap(i);
+      const ZoBitmap& b = *loaded.Bitmap(i);
+      ASSERT_EQ(b.NumPixelBytes(), a.NumPixelBytes()) << i;
+      EXPECT_EQ(std::memcmp(b.Pixels, a.Pixels, static_cast<std::size_t>(a.NumPixelBytes())), 0)
+          << i;
+    }
   }
 }
 

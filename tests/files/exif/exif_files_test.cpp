@@ -6,8 +6,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <latch>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <picta/core/conversion.h>
@@ -71,7 +74,12 @@ struct Metadata {
   }
 
   bool Has(const char* key) const { return exif.findKey(Exiv2::ExifKey(key)) != exif.end(); }
-  const Exiv2::Exifdatum& At(const char* key) const { return *exif.findKey(Exiv2::ExifKey(key)); }
+  // A missing key throws, which fails the one test that asked for it.
+  const Exiv2::Exifdatum& At(const char* key) const {
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    if (found == exif.end()) throw std::out_of_range(std::string(key) + " is not in the file");
+    return *found;
+  }
   std::string Text(const char* key) const { return At(key).toString(); }
   std::vector<std::uint8_t> Bytes(const char* key) const {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(At(key).size()));
@@ -187,6 +195,30 @@ TEST(ExifLoad, FailuresLeaveTheRecordAtItsDefaults) {
     EXPECT_TRUE(record.CameraMake.empty()) << path;
     EXPECT_EQ(record.ICCProfile, nullptr) << path;
   }
+}
+
+// A bitmap load (whose decoder reads the property items through Exiv2) and an EXIF load, each
+// the first of its road in the process, start at the same moment: Exiv2's one-time set-up must
+// be the same for both. ThreadSanitizer shows a set-up guarded twice as a race.
+TEST(ExifLoad, BothRoadsToExiv2AtOnce) {
+  const std::string photo = FixturePath("exif_tags.jpg");
+  std::latch start(2);
+  bool bitmapLoaded = false;
+  bool recordLoaded = false;
+  std::thread bitmapRoad([&] {
+    ZoBitmap bitmap;
+    start.arrive_and_wait();
+    bitmapLoaded = bitmap.Load(WidePath(photo).c_str(), false);
+  });
+  std::thread recordRoad([&] {
+    ZoEXIFProperties record;
+    start.arrive_and_wait();
+    recordLoaded = record.Load(WidePath(photo).c_str());
+  });
+  bitmapRoad.join();
+  recordRoad.join();
+  EXPECT_TRUE(bitmapLoaded);
+  EXPECT_TRUE(recordLoaded);
 }
 
 TEST(ExifLoad, ABareDashIsAFileNotStandardInput) {

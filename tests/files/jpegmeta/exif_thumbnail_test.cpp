@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "files/jpegmeta/jpeg_bytes.h"
+#include <picta/core/conversion.h>
+#include <picta/image/bitmap.h>
 #include <picta/platform/os/file_system.h>
 #include "support/file_size_limit.h"
 #include "support/scratch_folder.h"
@@ -190,9 +193,9 @@ TEST_F(ExifThumbnail, ReadOnlyFilesAreSkippedByRemovalOnly) {
 TEST_F(ExifThumbnail, MissingFilesAndLongNamesEndWithAFatalError) {
   const std::string out = scratch_.Path("t.jpg");
   const std::string missing = scratch_.Path("missing.jpg");
-  const std::string tooLong = scratch_.Path(std::string(259 - scratch_.Path("").size(), 'n'));
-  ASSERT_EQ(tooLong.size(), 259u);
-  scratch_.Write(tooLong.substr(tooLong.rfind('/') + 1), Fixture("jpeg/exif_thumbnail.jpg"));
+  // Longer than any path the system takes.
+  const std::string tooLong = scratch_.Path(std::string(4096 - scratch_.Path("").size(), 'n'));
+  ASSERT_EQ(tooLong.size(), 4096u);
   struct Case {
     std::string path;
     const char* message;
@@ -208,11 +211,41 @@ TEST_F(ExifThumbnail, MissingFilesAndLongNamesEndWithAFatalError) {
     EXPECT_THAT(o.err, HasSubstr(c.message));
     EXPECT_FALSE(os::StatusOfFile(out.c_str())) << c.message;
   }
-  EXPECT_EQ(ReadWhole(tooLong), Fixture("jpeg/exif_thumbnail.jpg"));
-  // One character less is a name the component takes.
-  const std::string fits = tooLong.substr(0, 258);
-  std::rename(tooLong.c_str(), fits.c_str());
-  Captured([&] { EXPECT_TRUE(ExtractExifThumbnail(fits.c_str(), out.c_str())); });
+}
+
+// Paths past the 259 characters of a 260-byte buffer are ordinary on Linux: both entries take
+// them, and so does a JPEG save over a photo, which must not carry the old thumbnail over.
+TEST_F(ExifThumbnail, LongPathsAreTaken) {
+  std::string folder = scratch_.Path("");
+  while (folder.size() < 300) folder += std::string(50, 'd') + "/";
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  const std::string camera = folder + "camera.jpg";
+  const std::string photo = folder + "photo.jpg";
+  const std::string before = Fixture("jpeg/exif_thumbnail.jpg");
+  const std::string thumbnail = Fixture("jpeg/thumbnail.jpg");
+  ASSERT_NE(before.find(thumbnail), std::string::npos);
+  for (const std::string& path : {camera, photo}) {
+    std::ofstream(path, std::ios::binary) << before;
+    ASSERT_EQ(ReadWhole(path), before);
+  }
+
+  const std::string out = folder + "thumbnail.jpg";
+  Captured([&] { EXPECT_TRUE(ExtractExifThumbnail(camera.c_str(), out.c_str())); });
+  EXPECT_EQ(ReadWhole(out), thumbnail);
+  Captured([&] { RemoveExifThumbnailInPlace(camera.c_str()); });
+  const std::string removed = ReadWhole(camera);
+  EXPECT_LT(removed.size(), before.size());
+  EXPECT_EQ(removed.find(thumbnail), std::string::npos);
+
+  ZoBitmap picture;
+  ASSERT_TRUE(picture.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 24, 16, 16));
+  Captured([&] {
+    EXPECT_TRUE(picture.Save(basalt::WideCopy(photo).c_str(), 0.9f, ZoBitmap::FILE_FORMAT_JPG,
+                             true));
+  });
+  const std::string saved = ReadWhole(photo);
+  EXPECT_NE(saved, before);
+  EXPECT_EQ(saved.find(thumbnail), std::string::npos) << "the old picture's thumbnail came along";
 }
 
 TEST_F(ExifThumbnail, FilesThatAreNoJpegStayAsTheyWere) {

@@ -71,22 +71,39 @@ bool ZoMipmap::Create(std::int32_t numBitmaps, ZoBitmap::ZoPixelFormat format,
     const std::int32_t longest = std::max(width, height);
     numBitmaps = longest > 1 ? std::bit_width(static_cast<std::uint32_t>(longest)) : 1;
   }
+  // A DXT level holds whole blocks, down to one block for the levels smaller than a block,
+  // with the sizes a DDS reader gives them: level 0 rounded up, each further level halved from
+  // it and rounded up.
+  const bool blocks =
+      format >= ZoBitmap::PIXEL_FORMAT_DXT1 && format <= ZoBitmap::PIXEL_FORMAT_DXT5;
+  const std::int64_t top_width = blocks ? WholeBlocks(width) : width;
+  const std::int64_t top_height = blocks ? WholeBlocks(height) : height;
   for (std::int32_t i = 0; i < numBitmaps; ++i) {
     std::unique_ptr<ZoBitmap> level(new (std::nothrow) ZoBitmap);
     if (!level) return false;
     const auto index = static_cast<std::uint32_t>(i);
-    level->Create(format, bitsPerPixel, static_cast<std::int32_t>(MipLevelSize(width, index)),
-                  static_cast<std::int32_t>(MipLevelSize(height, index)), redMask, greenMask,
-                  blueMask, alphaMask, true);
+    std::int64_t level_width = MipLevelSize(top_width, index);
+    std::int64_t level_height = MipLevelSize(top_height, index);
+    if (blocks) {
+      level_width = WholeBlocks(level_width);
+      level_height = WholeBlocks(level_height);
+    }
+    if (level_width <= INT32_MAX && level_height <= INT32_MAX) {
+      level->Create(format, bitsPerPixel, static_cast<std::int32_t>(level_width),
+                    static_cast<std::int32_t>(level_height), redMask, greenMask, blueMask,
+                    alphaMask, true);
+    }
     if (AddBitmap(std::move(level)) == nullptr) return false;
   }
   return true;
 }
 
 bool ZoMipmap::Create(const ZoBitmap& bitmap, std::int32_t minSize) {
-  DeleteLevels();
+  // Copied before the levels go: bitmap may be one of them.
   std::unique_ptr<ZoBitmap> top(bitmap.Clone());
-  if (!top || (bitmap.IsValid() && !top->IsValid()) || AddBitmap(std::move(top)) == nullptr) {
+  const bool copied = top && (!bitmap.IsValid() || top->IsValid());
+  DeleteLevels();
+  if (!copied || AddBitmap(std::move(top)) == nullptr) {
     DeleteLevels();
     return false;
   }

@@ -41,11 +41,13 @@ class ZoMipmap {
   ZoBitmap* Bitmap() const;
 
   // numBitmaps cleared levels of the halved sizes (0: a full chain down to 1 x 1); a level
-  // whose creation fails stays in the chain, empty. False for a negative count.
+  // whose creation fails stays in the chain, empty. False for a negative count. DXT levels are
+  // rounded up to whole blocks, as a DDS file holds them: a level below 4 x 4 is one block.
   bool Create(std::int32_t numBitmaps, ZoBitmap::ZoPixelFormat format, std::int32_t bitsPerPixel,
               std::int32_t width, std::int32_t height, std::uint32_t redMask,
               std::uint32_t greenMask, std::uint32_t blueMask, std::uint32_t alphaMask);
-  // A copy of bitmap as level 0 and, when minSize is 0 or more, CreateMipmaps(minSize).
+  // A copy of bitmap as level 0 and, when minSize is 0 or more, CreateMipmaps(minSize);
+  // bitmap may be a level of this chain.
   bool Create(const ZoBitmap& bitmap, std::int32_t minSize);
   // Rebuilds the levels below level 0, each resampled from the one above, until the long side
   // reaches minSize; a side is never made smaller than minSize (taken as 1 when below 1). The

@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +14,7 @@
 #include <picta/files/exif/exif_values.h>
 #include <picta/files/file_rewrite.h>
 #include <picta/image/exif_properties.h>
+#include <picta/platform/gdiplus/exiv2_setup.h>
 
 namespace picta {
 namespace {
@@ -25,9 +25,7 @@ using ImagePtr = std::unique_ptr<Exiv2::Image>;
 // file object opens the file of that name and nothing else. Null when the file holds no image
 // format that Exiv2 knows.
 ImagePtr OpenImage(const std::string& nativePath) {
-  // Exiv2's XMP parser must be set up once before threads use it.
-  static std::once_flag once;
-  std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
+  gdiplus::SetUpExiv2();
   // Exiv2 0.27 hands its objects over in std::auto_ptr, deprecated since C++11.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -40,6 +38,7 @@ ImagePtr OpenImage(const std::string& nativePath) {
 // anything reaches the disk.
 ImagePtr OpenImage(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(LONG_MAX)) return nullptr;
+  gdiplus::SetUpExiv2();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   return ImagePtr(Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size())).release());

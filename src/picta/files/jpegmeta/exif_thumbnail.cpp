@@ -13,8 +13,9 @@
 namespace picta {
 namespace {
 
-// Paths are copied into 260-byte buffers, so 259 characters or more are refused.
-constexpr std::size_t kMaxPath = 259;
+// Linux takes paths of up to 4095 bytes (4096 with the terminating zero); a writer that carries
+// the trimmed Exif block over must get it at every path it can save to.
+constexpr std::size_t kMaxPath = 4096;
 
 // Runs the driver on path under the lock with the settings; false after a fatal error.
 bool RunEntry(const char* path, JpegMetaRunSettings settings) {

@@ -8,9 +8,11 @@
 
 #include <picta/files/jpegmeta/jpeg_meta_state.h>
 
-namespace picta {
-
+namespace basalt {
 class ZoFileReplacement;
+}
+
+namespace picta {
 
 // Allocates the array's first 5 slots on first use; the list becomes empty.
 void JpegSectionsReset();
@@ -29,6 +31,6 @@ bool JpegSectionsRead(std::FILE* file, std::int32_t mode);
 // Sets the record's comment from a COM section.
 void JpegReadCommentSection(std::span<const std::uint8_t> data);
 // Opens the replacement and writes the section list into it as a JPEG file; needs the image data.
-void JpegSectionsWriteFile(ZoFileReplacement& file);
+void JpegSectionsWriteFile(basalt::ZoFileReplacement& file);
 
 }  // namespace picta

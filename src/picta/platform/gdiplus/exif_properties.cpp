@@ -1,4 +1,5 @@
 #include <picta/platform/gdiplus/exif_properties.h>
+#include <picta/platform/gdiplus/exiv2_setup.h>
 
 #include <exiv2/exiv2.hpp>
 
@@ -25,6 +26,7 @@ bool IsTiffType(Exiv2::TypeId type) {
 std::vector<Property> ReadExifProperties(std::span<const std::uint8_t> file) {
   std::vector<Property> properties;
   try {
+    SetUpExiv2();
     // From memory: no file name reaches Exiv2, which would read "-" as standard input.
     auto image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
     if (image.get() == nullptr) return {};

@@ -1,18 +1,16 @@
 #include <picta/platform/gdiplus/gdiplus.h>
 
-#include <exiv2/exiv2.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 
 #include <picta/platform/gdiplus/decoded_image.h>
 #include <picta/platform/gdiplus/exif_properties.h>
+#include <picta/platform/gdiplus/exiv2_setup.h>
 #include <picta/platform/os/file_descriptor.h>
 #include <picta/platform/os/file_system.h>
 
@@ -170,10 +168,8 @@ Status Startup(std::uintptr_t* token, const StartupInput* input, void* output) {
   if (token == nullptr || input == nullptr || input->GdiplusVersion != 1 || output != nullptr) {
     return InvalidParameter;
   }
-  static std::once_flag once;
   try {
-    // Exiv2's XMP parser must be set up once before threads use it.
-    std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
+    SetUpExiv2();
   } catch (...) {
     return GenericError;
   }

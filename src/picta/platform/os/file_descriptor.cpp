@@ -87,6 +87,14 @@ std::optional<std::uint64_t> DescriptorSize(int descriptor) {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
+bool SyncDescriptorData(int descriptor) {
+  int result;
+  do {
+    result = fdatasync(descriptor);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
 std::optional<std::uint64_t> SeekDescriptor(int descriptor, std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return std::nullopt;
   const off_t now = lseek(descriptor, static_cast<off_t>(offset), SEEK_SET);

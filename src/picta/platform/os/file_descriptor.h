@@ -33,6 +33,9 @@ bool CloseDescriptor(int descriptor);
 
 std::optional<std::uint64_t> DescriptorSize(int descriptor);
 
+// Returns once the file's data have reached the device; false when the system reports an error.
+bool SyncDescriptorData(int descriptor);
+
 // The offset now in force, or empty when the move failed.
 std::optional<std::uint64_t> SeekDescriptor(int descriptor, std::uint64_t offset);
 std::optional<std::uint64_t> SeekDescriptorToEnd(int descriptor);

@@ -8,34 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include <picta/platform/os/file_descriptor.h>
-
 namespace picta::os {
 namespace {
 
 bool SameInode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The bytes from the current offset of source to its end, appended at target's offset.
-bool CopyRemainingBytes(int source, int target) {
-  for (;;) {
-    const ssize_t n = copy_file_range(source, nullptr, target, nullptr, 1u << 30, 0);
-    if (n == 0) return true;
-    if (n > 0) continue;
-    if (errno == EINTR) continue;
-    // Not every pair of file systems can copy in the kernel; plain reads and writes can.
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-    break;
-  }
-  unsigned char buffer[16384];
-  for (;;) {
-    const Transfer in = ReadDescriptor(source, buffer, sizeof buffer);
-    if (in.Failed) return false;
-    if (in.Bytes == 0) return true;
-    const Transfer out = WriteDescriptor(target, buffer, in.Bytes);
-    if (out.Failed || out.Bytes != in.Bytes) return false;
-  }
 }
 
 }  // namespace
@@ -62,35 +39,6 @@ bool SameFile(const char* first, const char* second) {
   struct stat b;
   return first != nullptr && second != nullptr && stat(first, &a) == 0 && stat(second, &b) == 0 &&
          SameInode(a, b);
-}
-
-bool CopyFileContents(const char* source, const char* target) {
-  const int in = OpenRegularFile(source, FileAccess::Read, FileCreation::MustExist,
-                                 {.Sequential = true});
-  if (in < 0) return false;
-  struct stat from;
-  if (fstat(in, &from) != 0) {
-    CloseDescriptor(in);
-    return false;
-  }
-  // Opened without truncation, so that a target that is the source itself is refused intact.
-  const int out = OpenRegularFile(target, FileAccess::Write, FileCreation::OpenOrCreate, {},
-                                  from.st_mode & 07777);
-  if (out < 0) {
-    CloseDescriptor(in);
-    return false;
-  }
-  struct stat to;
-  int truncated = -1;
-  if (fstat(out, &to) == 0 && !SameInode(from, to)) {
-    do {
-      truncated = ftruncate(out, 0);
-    } while (truncated != 0 && errno == EINTR);
-  }
-  const bool copied = truncated == 0 && CopyRemainingBytes(in, out);
-  CloseDescriptor(in);
-  // A write-back error can surface only at close.
-  return CloseDescriptor(out) && copied;
 }
 
 bool MoveToMissingName(const char* source, const char* target) {

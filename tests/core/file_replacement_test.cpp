@@ -1,4 +1,4 @@
-#include <picta/files/file_replacement.h>
+#include <picta/core/file_replacement.h>
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -10,15 +10,15 @@
 
 #include "support/scratch_folder.h"
 
-namespace picta {
+namespace basalt {
 namespace {
 
-using test::ReadWhole;
+using picta::test::ReadWhole;
 
 class FileReplacement : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(folder_.Made()); }
-  test::ScratchFolder folder_;
+  picta::test::ScratchFolder folder_;
 };
 
 std::uint32_t ModeOf(const std::string& path) {
@@ -117,4 +117,4 @@ TEST_F(FileReplacement, SeeksBackAndReadsWhatItWrote) {
 }
 
 }  // namespace
-}  // namespace picta
+}  // namespace basalt
