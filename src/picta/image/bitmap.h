@@ -815,15 +815,15 @@ class ZoBitmap {
                        ZoColourAttribute attribute, bool monochromaticisation, float quality,
                        std::int32_t areaX = -1, std::int32_t areaY = -1,
                        std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
-  /// RGBA layouts with alpha only: alpha becomes 0 where the colour is transparentColour as the
-  /// layout stores it (its alpha ignored), else full. False, with the bitmap unchanged, for an
-  /// area outside the bitmap or another layout.
+  /// RGBA only: alpha becomes 0 where the colour is transparentColour as the layout stores it
+  /// (its alpha ignored), else full (a layout without alpha keeps none). False, with the
+  /// bitmap unchanged, for an area outside the bitmap or another format.
   bool MaskToAlpha(const ZoRGBA& transparentColour, std::int32_t areaX = -1,
                    std::int32_t areaY = -1, std::int32_t areaWidth = -1,
                    std::int32_t areaHeight = -1);
-  /// RGBA layouts with alpha only: alpha becomes the pixel's luminance (white opaque, black
-  /// transparent). False, with the bitmap unchanged, for an area outside the bitmap or another
-  /// layout.
+  /// RGBA only: alpha becomes the pixel's luminance (white opaque, black transparent; a layout
+  /// without alpha keeps none). False, with the bitmap unchanged, for an area outside the
+  /// bitmap or another format.
   bool LuminanceToAlpha(std::int32_t areaX = -1, std::int32_t areaY = -1,
                         std::int32_t areaWidth = -1, std::int32_t areaHeight = -1);
 
