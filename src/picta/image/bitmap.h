@@ -35,8 +35,11 @@ struct ZoDdsHeader;
 /// that rectangle, clipped to the bitmap (ClipArea): a negative position counts as 0, a
 /// negative size reaches the bitmap's edge (so the defaults, -1, mean the whole bitmap), and
 /// an area that starts outside the bitmap makes the operation return false with nothing
-/// changed. File names are UTF-16 (see basalt::WideCopy), resolved as the library's path
-/// values, and refused at kMaxFileNameLength characters or more.
+/// changed. File names are UTF-16 (see basalt::WideCopy), refused at kMaxFileNameLength
+/// characters or more, and resolved before a file is opened (SaveOrientation aside): a
+/// backslash counts as a separator, "." and ".." parts are folded, and a leading "~" or path
+/// macro ("$DATA_ROOT::" and its like) expands to nothing, so "~/a.png" names "/a.png", not a
+/// file in the home folder.
 class ZoBitmap {
  public:
   /// How the pixels are stored.
@@ -894,10 +897,12 @@ class ZoBitmap {
   /// true. The file is replaced only when the whole write succeeds. False for an empty
   /// bitmap, a side above 65500 or a failed write.
   bool SaveJPEG(const char16_t* fileName, std::int32_t quality, bool preserveEXIF) const;
-  /// Turns the JPEG file fileName clockwise by 0, 90, 180 or 270 degrees without decoding it
-  /// (no loss), rewriting it in place only when the whole write succeeds; this bitmap is not
-  /// changed. False for another angle, a file that is not a JPEG that can be turned, a failed
-  /// write, or when this bitmap's width or height is odd.
+  /// Turns the JPEG file fileName clockwise by 90, 180 or 270 degrees without decoding it (no
+  /// loss), replacing it only when the whole write succeeds; this bitmap is not changed. 0
+  /// degrees is true with the file untouched. The name must have a JPEG extension and is taken
+  /// as it is, without the resolving that other names get. False for another angle, when this
+  /// bitmap's width or height is odd, for a file that is not a JPEG that can be turned, or a
+  /// failed write.
   bool SaveOrientation(const char16_t* fileName, std::int32_t degrees) const;
 
   // DDS files (files/dds_*.cpp): pixels are read and written as stored, never converted.

@@ -134,8 +134,9 @@ class ZoBitmap final {
   /// a format that cannot be written (GIF, camera RAW) or an empty bitmap; false also when the
   /// write fails.
   bool Save(const std::u16string& fileName, float quality = 1.0f, bool preserveEXIF = true);
-  /// Turns the JPEG file clockwise by 0, 90, 180 or 270 degrees without loss
-  /// (picta::ZoBitmap::SaveOrientation); false when this bitmap's width or height is odd.
+  /// Turns the JPEG file clockwise by 90, 180 or 270 degrees without loss (0: true, file
+  /// untouched) (picta::ZoBitmap::SaveOrientation); false when this bitmap's width or height is
+  /// odd.
   bool SaveOrientation(const std::u16string& fileName, std::int32_t degrees);
   /// The first format of the name's extension; FILE_FORMAT_UNKNOWN for none.
   static ZoFileFormat FileFormat(const std::u16string& fileName);
