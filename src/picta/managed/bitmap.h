@@ -27,10 +27,10 @@ class ZoEXIFProperties;
 ///
 /// Members forward to the native member of the same name with the whole bitmap as the default
 /// area and return what it returns; picta::ZoBitmap says for each what it does, its units and
-/// ranges, and what false means. Every member but Dispose, Parent and IsValid throws
-/// std::invalid_argument when the wrapper holds no native bitmap (a disposed owner, or a view
-/// whose bitmap is gone); nothing else throws unless its comment says so. Not safe to use
-/// from two threads at once, but Cancel.
+/// ranges, and what false means. Every non-static member but Dispose, Parent and IsValid
+/// throws std::invalid_argument when the wrapper holds no native bitmap (a disposed owner, or
+/// a view whose bitmap is gone); nothing else throws unless its comment says so. Not safe to
+/// use from two threads at once, but Cancel.
 class ZoBitmap final {
  public:
   /// @{
