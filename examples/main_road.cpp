@@ -22,7 +22,9 @@ using picta::ZoBitmap;
 std::u16string Wide(const std::string& text) { return basalt::WideCopy(text); }
 
 // The name of the file, without its folder.
-std::string Name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string Name(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
 
 // The layout in plain words: the channels a pixel holds and their bits, "RGB 8-8-8" for 24-bit
 // pixels without alpha, "RGBA 5-5-5-1" for 16-bit ones with a one-bit alpha.
