@@ -3,7 +3,9 @@
 //   picta_example [input] [output-folder]
 //
 // Without arguments it loads the sample pictures next to this file (TGA, PNG and JPEG), runs
-// the operations on the TGA one and writes into out/example.
+// the operations on the TGA one and writes into out/example. It uses only the installed
+// headers: file names go to the library as UTF-16, turned from UTF-8 by basalt::WideCopy.
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,20 +21,47 @@ using picta::ZoBitmap;
 
 std::u16string Wide(const std::string& text) { return basalt::WideCopy(text); }
 
-const char* FormatName(const ZoBitmap& b) {
-  static const char* names[] = {"RGBA", "RGBA HDR", "palettised", "DXT1", "DXT2",
-                                "DXT3", "DXT4",     "DXT5",       "unknown"};
-  return names[b.PixelFormatDescriptor.Format];
+// The name of the file, without its folder.
+std::string Name(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// The layout in plain words: the channels a pixel holds and their bits, "RGB 8-8-8" for 24-bit
+// pixels without alpha, "RGBA 5-5-5-1" for 16-bit ones with a one-bit alpha.
+std::string Layout(const ZoBitmap& b) {
+  const ZoBitmap::ZoPixelFormatDescriptor& d = b.PixelFormatDescriptor;
+  const std::string bits = " (" + std::to_string(d.BitsPerPixel) + " bits)";
+  switch (d.Format) {
+    case ZoBitmap::PIXEL_FORMAT_RGBA: {
+      const int red = std::popcount(d.RedMask), green = std::popcount(d.GreenMask),
+                blue = std::popcount(d.BlueMask), alpha = std::popcount(d.AlphaMask);
+      std::string text = alpha > 0 ? "RGBA " : "RGB ";
+      text += std::to_string(red) + "-" + std::to_string(green) + "-" + std::to_string(blue);
+      if (alpha > 0) text += "-" + std::to_string(alpha);
+      return text + bits;
+    }
+    case ZoBitmap::PIXEL_FORMAT_RGBA_HDR:
+      return (d.BitsPerPixel == 64 ? "RGBA half floats" : "RGBA floats") + bits;
+    case ZoBitmap::PIXEL_FORMAT_RGBA_PALETTISED:
+      return "palette of 256 colours" + bits;
+    case ZoBitmap::PIXEL_FORMAT_DXT1:
+    case ZoBitmap::PIXEL_FORMAT_DXT2:
+    case ZoBitmap::PIXEL_FORMAT_DXT3:
+    case ZoBitmap::PIXEL_FORMAT_DXT4:
+    case ZoBitmap::PIXEL_FORMAT_DXT5:
+      return "DXT" + std::to_string(d.Format - ZoBitmap::PIXEL_FORMAT_DXT1 + 1) + " blocks" + bits;
+    default:
+      return "no pixels";
+  }
 }
 
 // Runs one step, timed, and reports the bitmap it leaves.
-bool Step(const char* what, ZoBitmap& bitmap, const std::function<bool()>& work) {
+bool Step(const std::string& what, ZoBitmap& bitmap, const std::function<bool()>& work) {
   const auto start = std::chrono::steady_clock::now();
   const bool ok = work();
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-  std::printf("%-28s %-4s %5d x %-5d %-10s %2d bits %8.2f ms\n", what, ok ? "ok" : "FAIL",
-              bitmap.Width, bitmap.Height, FormatName(bitmap),
-              bitmap.PixelFormatDescriptor.BitsPerPixel, took.count());
+  std::printf("%-36s %-4s %5d x %-5d %-24s %8.2f ms\n", what.c_str(), ok ? "ok" : "FAIL",
+              bitmap.Width, bitmap.Height, Layout(bitmap).c_str(), took.count());
   return ok;
 }
 
@@ -63,7 +92,8 @@ int main(int argc, char** argv) {
   }
 
   ZoBitmap picture;
-  if (!Step("load", picture, [&] { return picture.Load(Wide(input).c_str(), false); })) {
+  if (!Step("load " + Name(input), picture,
+            [&] { return picture.Load(Wide(input).c_str(), false); })) {
     std::fprintf(stderr, "cannot load %s\n", input.c_str());
     return 1;
   }
@@ -73,7 +103,8 @@ int main(int argc, char** argv) {
     for (const char* other : {"sample.png", "sample.jpg"}) {
       ZoBitmap loaded;
       const std::string path = samples + "/" + other;
-      ok &= Step(other, loaded, [&] { return loaded.Load(Wide(path).c_str(), false); });
+      ok &= Step("load " + Name(path), loaded,
+                 [&] { return loaded.Load(Wide(path).c_str(), false); });
     }
   }
 
