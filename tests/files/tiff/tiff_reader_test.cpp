@@ -334,27 +334,36 @@ TEST(LoadTIFF, RatioBoundsApplyFromTheAllowanceOn) {
   }
 }
 
-// ImageMagick's LZW files in strips of 8 rows with bytes of the third strip (rows 16 to 23)
-// destroyed: the other strips come out as the PNG that ImageMagick wrote from the whole file,
-// through the sample reader (RGB) and libtiff's RGBA interface (palette) alike. The damaged rows
-// are whatever libtiff makes of them.
-TEST(LoadTIFF, ReadsOnPastADamagedStrip) {
-  for (const char* name : {"tiff/damaged_lzw_rgb", "tiff/damaged_lzw_palette"}) {
-    const std::string base(name);
+// ImageMagick's LZW files with bytes of one strip or tile destroyed: the rest comes out as the
+// PNG that ImageMagick wrote from the whole file, through the sample reader (RGB, strips and
+// tiles) and libtiff's RGBA interface (palette) alike. The damaged part is whatever libtiff makes
+// of it.
+TEST(LoadTIFF, ReadsOnPastADamagedStripOrTile) {
+  const struct {
+    const char* name;
+    std::int32_t left, top, right, bottom;  // the damaged strip or tile
+  } cases[] = {
+      {"tiff/damaged_lzw_rgb", 0, 16, 48, 24},
+      {"tiff/damaged_lzw_palette", 0, 16, 48, 24},
+      {"tiff/damaged_lzw_tile", 16, 16, 32, 32},
+  };
+  for (const auto& c : cases) {
+    const std::string base(c.name);
     ZoBitmap expected;
-    ASSERT_TRUE(expected.LoadGdiplus(WideData(base + ".png").c_str(), false)) << name;
+    ASSERT_TRUE(expected.LoadGdiplus(WideData(base + ".png").c_str(), false)) << c.name;
     ZoBitmap got;
     if (!got.LoadTIFF(WideData(base + ".tif").c_str(), false)) {
-      ADD_FAILURE() << name << " is refused";
+      ADD_FAILURE() << c.name << " is refused";
       continue;
     }
-    ASSERT_EQ(got.Width, expected.Width) << name;
-    ASSERT_EQ(got.Height, expected.Height) << name;
-    ASSERT_EQ(got.Height, 40) << name;
+    ASSERT_EQ(got.Width, 48) << c.name;
+    ASSERT_EQ(got.Height, 40) << c.name;
+    ASSERT_EQ(expected.Width, 48) << c.name;
+    ASSERT_EQ(expected.Height, 40) << c.name;
     for (std::int32_t y = 0; y < got.Height; ++y) {
-      if (y >= 16 && y < 24) continue;
       for (std::int32_t x = 0; x < got.Width; ++x) {
-        ASSERT_EQ(got.Pixel(x, y), expected.Pixel(x, y)) << name << " at " << x << "," << y;
+        if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) continue;
+        ASSERT_EQ(got.Pixel(x, y), expected.Pixel(x, y)) << c.name << " at " << x << "," << y;
       }
     }
   }
