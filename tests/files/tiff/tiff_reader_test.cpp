@@ -316,6 +316,8 @@ TEST(LoadTIFF, RatioBoundsApplyFromTheAllowanceOn) {
     bool loads;
   } cases[] = {
       {"blank page at the allowance", test::DataPath("tiff/blank_g4_4096x4032.tif"), true},
+      {"16-bit RGBA beyond the allowance, within its ratio",
+       test::DataPath("tiff/rgba16_zstd_3000x3000.tif"), true},
       {"fax at the allowance", folder.Write("fax_at.tif", TinyTiff(4096, 4032, 1, 4, false, junk)),
        true},
       {"fax beyond", folder.Write("fax_beyond.tif", TinyTiff(4096, 4033, 1, 4, false, junk)),

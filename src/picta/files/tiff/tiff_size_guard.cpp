@@ -19,8 +19,10 @@ constexpr std::uint64_t kDeflateRatio = 1032;
 constexpr std::uint64_t kJpegRatio = 512;
 // A fax row takes at least one bit.
 constexpr std::uint64_t kFaxRowsPerByte = 8;
-// Codecs without a known bound keep to this many pixels per file byte.
+// Codecs without a known bound keep to this many pixels per file byte, each of no more bytes as
+// stored than four 16-bit samples.
 constexpr std::uint64_t kMostPixelsPerByte = 8192;
+constexpr std::uint64_t kMostStoredBytesPerPixel = 8;
 // A compressed image whose bitmap and decoded bytes both stay within this is read whatever its
 // ratio: blank scanned pages compress far beyond any bound above. Each block stays short of
 // 64 MiB with the allocator's header, the most that one allocation of the strict fuzz pass may
@@ -82,7 +84,8 @@ bool DeclaredImageFits(TIFF* tiff, std::uint64_t fileSize) {
   };
   const auto fewPixels = [&] {
     const auto most = basalt::CheckedMultiply(fileSize, kMostPixelsPerByte);
-    return !most || std::uint64_t{width} * height <= *most;
+    return !most || (std::uint64_t{width} * height <= *most &&
+                     within(kMostPixelsPerByte * kMostStoredBytesPerPixel));
   };
   if (compression == COMPRESSION_NONE) {
     // The total first: it bounds how many strips there can be to look at.
