@@ -19,10 +19,10 @@ constexpr std::uint64_t kDeflateRatio = 1032;
 constexpr std::uint64_t kJpegRatio = 512;
 // A fax row takes at least one bit.
 constexpr std::uint64_t kFaxRowsPerByte = 8;
-// Codecs without a known bound keep to this many pixels per file byte, each of no more bytes as
-// stored than four 16-bit samples.
+// Codecs without a known bound keep to this many pixels per file byte, and as stored to the bytes
+// that those pixels take in the bitmap, four each.
 constexpr std::uint64_t kMostPixelsPerByte = 8192;
-constexpr std::uint64_t kMostStoredBytesPerPixel = 8;
+constexpr std::uint64_t kBitmapBytesPerPixel = 4;
 // A compressed image whose bitmap and decoded bytes both stay within this is read whatever its
 // ratio: blank scanned pages compress far beyond any bound above. Each block stays short of
 // 64 MiB with the allocator's header, the most that one allocation of the strict fuzz pass may
@@ -85,13 +85,14 @@ bool DeclaredImageFits(TIFF* tiff, std::uint64_t fileSize) {
   const auto fewPixels = [&] {
     const auto most = basalt::CheckedMultiply(fileSize, kMostPixelsPerByte);
     return !most || (std::uint64_t{width} * height <= *most &&
-                     within(kMostPixelsPerByte * kMostStoredBytesPerPixel));
+                     within(kMostPixelsPerByte * kBitmapBytesPerPixel));
   };
   if (compression == COMPRESSION_NONE) {
     // The total first: it bounds how many strips there can be to look at.
     return within(1) && EveryStrileIsPresent(tiff, height, fileSize);
   }
-  const std::optional<std::uint64_t> block = basalt::CheckedMultiply(width, height, 4);
+  const std::optional<std::uint64_t> block =
+      basalt::CheckedMultiply(width, height, kBitmapBytesPerPixel);
   if (block && *block <= kAllowance && *stored <= kAllowance) return true;
   switch (compression) {
     case COMPRESSION_PACKBITS:
