@@ -67,7 +67,7 @@ bool ReadStrips(TIFF* tiff, const TiffSampleLayout& layout, std::uint32_t width,
   }
   const Buffer row = Allocate(rowBytes);
   if (!row) return false;
-  // A strip decodes in order, so once one of its rows fails the rest of it stay zero samples
+  // A strip decodes in order, so once one of its rows fails the rest of it stays zero samples
   // without asking again; the next strip is read on.
   std::uint32_t failedStrip = UINT32_MAX;
   for (std::uint32_t y = 0; y < height; ++y) {
