@@ -161,10 +161,11 @@ TEST(LoadTIFF, CommonLayoutsKeepTheStoredSamples) {
 }
 
 // A TIFF of one strip (or one tile) of data bytes, declaring a width x height image of bits-bit
-// grey (1-bit: black is 1) with that compression; the strip is said to lie at stripOffset.
+// grey (1-bit: black is 1) with that compression; the strip is said to lie at stripOffset. The
+// tile is the image's size unless tileSide says otherwise.
 std::string TinyTiff(std::uint32_t width, std::uint32_t height, std::uint16_t bits,
                      std::uint16_t compression, bool tiled, const std::string& data,
-                     std::uint32_t stripOffset = 8) {
+                     std::uint32_t stripOffset = 8, std::uint32_t tileSide = 0) {
   struct Entry {
     std::uint16_t tag, type;
     std::uint32_t value;
@@ -177,8 +178,8 @@ std::string TinyTiff(std::uint32_t width, std::uint32_t height, std::uint16_t bi
                                 {262, kShort, std::uint16_t(bits == 1 ? 0 : 1)},
                                 {277, kShort, 1}};
   if (tiled) {
-    entries.insert(entries.end(), {{322, kLong, width},
-                                   {323, kLong, height},
+    entries.insert(entries.end(), {{322, kLong, tileSide != 0 ? tileSide : width},
+                                   {323, kLong, tileSide != 0 ? tileSide : height},
                                    {324, kLong, stripOffset},
                                    {325, kLong, std::uint32_t(data.size())}});
   } else {
@@ -272,6 +273,102 @@ TEST(LoadTIFF, SmallImagesWithinTheirCodecsBoundsAreNotRefused) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.LoadTIFF(basalt::WideCopy(path).c_str(), false));
   EXPECT_EQ(bitmap.Pixel(9, 19), ZoBitmap::ZoRGBA(0x40, 0x40, 0x40, 255));
+}
+
+// Blank scanned pages made by ImageMagick and tiffcp, whose few hundred bytes stand for far more
+// pixels than any ratio bound allows; Pillow reads each as one grey level throughout.
+TEST(LoadTIFF, BlankPagesBeyondTheRatioBoundsLoad) {
+  const struct {
+    const char* file;
+    std::int32_t width, height;
+    std::uint8_t grey;
+  } cases[] = {
+      {"tiff/blank_g4_2480x3508.tif", 2480, 3508, 255},  // A4 at 300 dpi
+      {"tiff/blank_g4_1728x2292.tif", 1728, 2292, 255},  // a fax page
+      {"tiff/blank_g4_1700x2200.tif", 1700, 2200, 255},  // US letter at 200 dpi
+      {"tiff/grey200_zstd_4000x4000.tif", 4000, 4000, 200},
+  };
+  for (const auto& c : cases) {
+    ZoBitmap bitmap;
+    if (!bitmap.LoadTIFF(WideData(c.file).c_str(), false)) {
+      ADD_FAILURE() << c.file << " is refused";
+      continue;
+    }
+    ASSERT_EQ(bitmap.Width, c.width) << c.file;
+    ASSERT_EQ(bitmap.Height, c.height) << c.file;
+    const ZoBitmap::ZoRGBA want(c.grey, c.grey, c.grey, 255);
+    std::uint64_t wrong = 0;
+    for (std::int32_t y = 0; y < c.height; ++y) {
+      for (std::int32_t x = 0; x < c.width; ++x) wrong += bitmap.Pixel(x, y) != want;
+    }
+    EXPECT_EQ(wrong, 0u) << c.file;
+  }
+}
+
+// Whatever its compression ratio, an image whose bitmap and decoded bytes stay within 63 MiB is
+// read, and one just beyond keeps to its codec's ratio. 4096 x 4032 RGBA is exactly 63 MiB.
+TEST(LoadTIFF, RatioBoundsApplyFromTheAllowanceOn) {
+  const test::ScratchFolder folder;
+  const std::string junk(200, '\x55');
+  const struct {
+    const char* what;
+    std::string path;
+    bool loads;
+  } cases[] = {
+      {"blank page at the allowance", test::DataPath("tiff/blank_g4_4096x4032.tif"), true},
+      {"16-bit RGBA beyond the allowance, within its ratio",
+       test::DataPath("tiff/rgba16_zstd_3000x3000.tif"), true},
+      {"fax at the allowance", folder.Write("fax_at.tif", TinyTiff(4096, 4032, 1, 4, false, junk)),
+       true},
+      {"fax beyond", folder.Write("fax_beyond.tif", TinyTiff(4096, 4033, 1, 4, false, junk)),
+       false},
+      {"zstd beyond", folder.Write("zstd_beyond.tif", TinyTiff(4096, 4033, 8, 50000, false, junk)),
+       false},
+      // A tile larger than the picture is decoded whole: its bytes count, not the picture's.
+      {"deflate tile within",
+       folder.Write("tile_within.tif", TinyTiff(16, 16, 8, 8, true, junk, 8, 8112)), true},
+      {"deflate tile beyond",
+       folder.Write("tile_beyond.tif", TinyTiff(16, 16, 8, 8, true, junk, 8, 8128)), false},
+  };
+  for (const auto& c : cases) {
+    ZoBitmap bitmap;
+    EXPECT_EQ(bitmap.LoadTIFF(basalt::WideCopy(c.path).c_str(), false), c.loads) << c.what;
+  }
+}
+
+// ImageMagick's LZW files with bytes of one strip or tile destroyed: the rest comes out as the
+// PNG that ImageMagick wrote from the whole file, through the sample reader (RGB, strips and
+// tiles) and libtiff's RGBA interface (palette) alike. The damaged part is whatever libtiff makes
+// of it.
+TEST(LoadTIFF, ReadsOnPastADamagedStripOrTile) {
+  const struct {
+    const char* name;
+    std::int32_t left, top, right, bottom;  // the damaged strip or tile
+  } cases[] = {
+      {"tiff/damaged_lzw_rgb", 0, 16, 48, 24},
+      {"tiff/damaged_lzw_palette", 0, 16, 48, 24},
+      {"tiff/damaged_lzw_tile", 16, 16, 32, 32},
+  };
+  for (const auto& c : cases) {
+    const std::string base(c.name);
+    ZoBitmap expected;
+    ASSERT_TRUE(expected.LoadGdiplus(WideData(base + ".png").c_str(), false)) << c.name;
+    ZoBitmap got;
+    if (!got.LoadTIFF(WideData(base + ".tif").c_str(), false)) {
+      ADD_FAILURE() << c.name << " is refused";
+      continue;
+    }
+    ASSERT_EQ(got.Width, 48) << c.name;
+    ASSERT_EQ(got.Height, 40) << c.name;
+    ASSERT_EQ(expected.Width, 48) << c.name;
+    ASSERT_EQ(expected.Height, 40) << c.name;
+    for (std::int32_t y = 0; y < got.Height; ++y) {
+      for (std::int32_t x = 0; x < got.Width; ++x) {
+        if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) continue;
+        ASSERT_EQ(got.Pixel(x, y), expected.Pixel(x, y)) << c.name << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 // Opening a named pipe for reading waits for a writer; the reader must refuse it at once. Should

@@ -68,10 +68,11 @@ bool ReadStoredRows(TIFF* tiff, ZoBitmap& bitmap, std::uint32_t width, std::uint
   if (CommonSampleLayout(tiff, layout)) {
     return ReadSamples(tiff, layout, width, height, bitmap.Pixels);
   }
-  // Asked for the file's own orientation, the RGBA interface leaves the rows as stored.
+  // Asked for the file's own orientation, the RGBA interface leaves the rows as stored. It reads
+  // on past a strip or tile it cannot decode, whose rows hold what it made of them.
   if (TIFFReadRGBAImageOriented(tiff, width, height,
                                 reinterpret_cast<std::uint32_t*>(bitmap.Pixels), orientation,
-                                1) != 1) {
+                                0) != 1) {
     return false;
   }
   if (HasUnassociatedAlpha(tiff)) StraightenColour(bitmap.Pixels, std::uint64_t{width} * height);

@@ -67,8 +67,13 @@ bool ReadStrips(TIFF* tiff, const TiffSampleLayout& layout, std::uint32_t width,
   }
   const Buffer row = Allocate(rowBytes);
   if (!row) return false;
+  // A strip decodes in order, so once one of its rows fails the rest of it stays zero samples
+  // without asking again; the next strip is read on.
+  std::uint32_t failedStrip = UINT32_MAX;
   for (std::uint32_t y = 0; y < height; ++y) {
-    if (TIFFReadScanline(tiff, row.get(), y, 0) != 1) return false;
+    std::memset(row.get(), 0, rowBytes);
+    const std::uint32_t strip = TIFFComputeStrip(tiff, y, 0);
+    if (strip != failedStrip && TIFFReadScanline(tiff, row.get(), y, 0) != 1) failedStrip = strip;
     ConvertPixels(layout, row.get(), width, pixels + std::uint64_t{y} * width * 4);
   }
   return true;
@@ -91,11 +96,11 @@ bool ReadTiles(TIFF* tiff, const TiffSampleLayout& layout, std::uint32_t width,
   if (!tile) return false;
   for (std::uint32_t ty = 0; ty < height; ty += tileHeight) {
     for (std::uint32_t tx = 0; tx < width; tx += tileWidth) {
-      if (TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, tx, ty, 0, 0), tile.get(),
-                              static_cast<tmsize_t>(tileBytes)) !=
-          static_cast<tmsize_t>(tileBytes)) {
-        return false;
-      }
+      // A tile that cannot be decoded keeps what libtiff made of it, zero samples beyond; the
+      // other tiles are read on.
+      std::memset(tile.get(), 0, tileBytes);
+      TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, tx, ty, 0, 0), tile.get(),
+                          static_cast<tmsize_t>(tileBytes));
       const std::uint32_t columns = std::min(tileWidth, width - tx);
       const std::uint32_t rows = std::min(tileHeight, height - ty);
       for (std::uint32_t r = 0; r < rows; ++r) {

@@ -20,7 +20,9 @@ struct TiffSampleLayout {
 bool CommonSampleLayout(TIFF* tiff, TiffSampleLayout& layout);
 
 // Decodes the whole image into pixels, width x height 8-bit R,G,B,A in stored row order;
-// 16-bit samples are rounded to 8 bits. False when a strip or tile cannot be decoded.
+// 16-bit samples are rounded to 8 bits. A strip or tile that cannot be decoded gives what
+// libtiff made of it and zero samples beyond, as libtiff's RGBA interface reads on past it;
+// false only when the layout's sizes do not add up or a buffer cannot be had.
 bool ReadSamples(TIFF* tiff, const TiffSampleLayout& layout, std::uint32_t width,
                  std::uint32_t height, std::uint8_t* pixels);
 

@@ -19,8 +19,15 @@ constexpr std::uint64_t kDeflateRatio = 1032;
 constexpr std::uint64_t kJpegRatio = 512;
 // A fax row takes at least one bit.
 constexpr std::uint64_t kFaxRowsPerByte = 8;
-// Codecs without a known bound, and blank fax pages, keep to this many pixels per file byte.
+// Codecs without a known bound keep to this many pixels per file byte, and as stored to the bytes
+// that those pixels take in the bitmap, four each.
 constexpr std::uint64_t kMostPixelsPerByte = 8192;
+constexpr std::uint64_t kBitmapBytesPerPixel = 4;
+// A compressed image whose bitmap and decoded bytes both stay within this is read whatever its
+// ratio: blank scanned pages compress far beyond any bound above. Each block stays short of
+// 64 MiB with the allocator's header, the most that one allocation of the strict fuzz pass may
+// take.
+constexpr std::uint64_t kAllowance = 63u << 20;
 
 // The decoded bytes of the whole image as stored, every plane included.
 std::optional<std::uint64_t> StoredBytes(TIFF* tiff, std::uint32_t height) {
@@ -77,12 +84,17 @@ bool DeclaredImageFits(TIFF* tiff, std::uint64_t fileSize) {
   };
   const auto fewPixels = [&] {
     const auto most = basalt::CheckedMultiply(fileSize, kMostPixelsPerByte);
-    return !most || std::uint64_t{width} * height <= *most;
+    return !most || (std::uint64_t{width} * height <= *most &&
+                     within(kMostPixelsPerByte * kBitmapBytesPerPixel));
   };
+  if (compression == COMPRESSION_NONE) {
+    // The total first: it bounds how many strips there can be to look at.
+    return within(1) && EveryStrileIsPresent(tiff, height, fileSize);
+  }
+  const std::optional<std::uint64_t> block =
+      basalt::CheckedMultiply(width, height, kBitmapBytesPerPixel);
+  if (block && *block <= kAllowance && *stored <= kAllowance) return true;
   switch (compression) {
-    case COMPRESSION_NONE:
-      // The total first: it bounds how many strips there can be to look at.
-      return within(1) && EveryStrileIsPresent(tiff, height, fileSize);
     case COMPRESSION_PACKBITS:
       return within(kPackBitsRatio);
     case COMPRESSION_LZW:
