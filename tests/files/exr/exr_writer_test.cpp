@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <picta/image/bitmap.h>
-#include <picta/platform/os/processors.h>
 #include "support/decoder_fixtures.h"
 #include "support/writer_fixtures.h"
 
@@ -161,20 +160,18 @@ TEST_F(SaveEXR, EveryLayoutWritesTheBytesOfItsWidenedCopy) {
 }
 
 // Many chunks of 32 rows, compressed by as many threads as the budget allows: the file is the
-// same, and the library's pool is given that budget.
+// same, and the library's process-wide pool keeps the count it had, which nothing resizes.
 TEST_F(SaveEXR, EveryThreadBudgetWritesTheSameFile) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, 301, 257));
   FillRandomly(bitmap, 7);
   const std::uint32_t before = ZoBitmap::MaxThreads(true);
-  const std::uint32_t processors = os::AvailableProcessors();
   std::vector<std::uint8_t> first;
   for (const std::uint32_t threads : {1u, 3u, 8u}) {
     SCOPED_TRACE(threads);
     ZoBitmap::MaxThreads(threads, true);
     ASSERT_TRUE(bitmap.SaveEXR(Target("t.exr").c_str()));
-    const std::uint32_t budget = std::min(threads, processors);
-    EXPECT_EQ(Imf::globalThreadCount(), budget > 1 ? static_cast<int>(budget) : 0);
+    EXPECT_EQ(Imf::globalThreadCount(), 0);
     const std::vector<std::uint8_t> bytes = test::ReadBytes(Native("t.exr"));
     if (first.empty()) first = bytes;
     EXPECT_EQ(bytes, first);
