@@ -166,6 +166,8 @@ TEST(ExrThreads, FileThreadCountKeepsBuffersWithinChunksAndMemory) {
       {16, {1000, 1024, 0}, 16},
       {8, {1000, 8u << 20, 0}, 1},    // buffers of 32 MiB: two fill the allowance
       {8, {1000, 8u << 20, 1u << 30}, 8},  // a picture of 1 GiB may have as much in buffers
+      {8, {1000, 1u << 20, 16u << 20}, 6},  // what the allowance leaves beside the picture
+      {8, {1000, 1u << 20, 40u << 20}, 5},  // or the picture's own size
       {8, {1000, kExrAllowance, 0}, 0},
   };
   for (const auto& c : cases) {

@@ -84,12 +84,11 @@ bool AddChunk(exr_result_t result, const exr_chunk_info_t& chunk, std::uint64_t 
   return true;
 }
 
-// The pixels of a whole chunk and of the lines the interface reads at once, before channels.
+// The chunks of level 0, and the lines of a whole chunk or declared tile.
 struct Shape {
   std::uint64_t chunks = 0;
   std::uint64_t chunkPixels = 0;
-  // A tiled file is read a row of tiles at a time, into a row as wide as the picture.
-  std::uint64_t rowLines = 0;
+  std::uint64_t rowLines = 0;  // for tiles only
 };
 
 bool AddScanlineChunks(exr_const_context_t context, const exr_attr_box2i_t& window,
@@ -191,16 +190,18 @@ std::optional<ExrLayout> Fits(exr_const_context_t context, std::uint64_t size) {
   pixelBytes = std::max<std::uint64_t>(pixelBytes, 1);  // a part without channels is not free
   const auto columns = static_cast<std::uint64_t>(width);
   const std::uint64_t pixels = columns * static_cast<std::uint64_t>(height);
+  const std::uint64_t block = Saturated(basalt::CheckedMultiply(pixels, kBlockBytesPerPixel));
+  // The interface reads a tiled file a row of tiles at a time, into a row as wide as the picture.
+  const std::uint64_t interface = Saturated(
+      basalt::CheckedAdd(Saturated(basalt::CheckedMultiply(columns, shape.rowLines, pixelBytes)),
+                         columns * kInterfaceLines * kBlockBytesPerPixel));
   const ExrLayout layout{shape.chunks,
                          Saturated(basalt::CheckedMultiply(shape.chunkPixels, pixelBytes)),
-                         Saturated(basalt::CheckedMultiply(pixels, kBlockBytesPerPixel))};
-  const std::uint64_t interface =
-      Saturated(basalt::CheckedAdd(
-          Saturated(basalt::CheckedMultiply(columns, shape.rowLines, pixelBytes)),
-          columns * kInterfaceLines * kBlockBytesPerPixel));
-  const std::uint64_t made = Saturated(basalt::CheckedAdd(
-      layout.PictureBytes, Saturated(basalt::CheckedAdd(ExrBufferBytes(layout.ChunkBytes), interface))));
-  if (made <= kExrAllowance) return layout;
+                         Saturated(basalt::CheckedAdd(block, interface))};
+  if (Saturated(basalt::CheckedAdd(layout.PictureBytes, ExrBufferBytes(layout.ChunkBytes))) <=
+      kExrAllowance) {
+    return layout;
+  }
   // Beyond the allowance, what the picture takes must be what the bytes can hold: the data at
   // the method's best ratio, the block four times the data, as for a file of one half channel,
   // and a whole chunk, which the library takes also where the picture fills a corner of its

@@ -15,8 +15,11 @@ std::uint64_t ExrBufferBytes(std::uint64_t chunkBytes) {
 
 int ExrFileThreads(std::int32_t budget, const ExrLayout& layout) {
   if (budget < 2) return 0;
-  // Each thread of the file's count stands for two chunks in flight.
-  const std::uint64_t room = std::max(kExrAllowance, layout.PictureBytes) / 2;
+  // The buffers of more chunks in flight may take what the allowance leaves beside the
+  // picture, or as much as the picture itself; each thread of the file's count stands for two.
+  const std::uint64_t room =
+      std::max(kExrAllowance - std::min(kExrAllowance, layout.PictureBytes), layout.PictureBytes) /
+      2;
   const std::uint64_t buffer = std::max<std::uint64_t>(ExrBufferBytes(layout.ChunkBytes), 1);
   return static_cast<int>(
       std::min({static_cast<std::uint64_t>(budget), layout.Chunks / 2, room / buffer}));

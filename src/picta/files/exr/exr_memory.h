@@ -17,7 +17,8 @@ struct ExrLayout {
   // takes that much for each chunk it holds, also where the picture fills only some of its
   // lines or a corner of its tile.
   std::uint64_t ChunkBytes = 0;
-  // Our block of the picture.
+  // What the call takes beside the library's chunk buffers: our block of the picture, and the
+  // lines the reader's interface keeps.
   std::uint64_t PictureBytes = 0;
 };
 
@@ -26,8 +27,8 @@ struct ExrLayout {
 std::uint64_t ExrBufferBytes(std::uint64_t chunkBytes);
 
 // The thread count to construct a file with under that budget: the library keeps twice that
-// many chunks in flight, or one for 0, so never more than the file has, and never more than
-// the allowance or the picture's own block holds. 0 for a budget of one.
+// many chunks in flight, or one for 0, so never more than the file has, and no more than the
+// allowance leaves beside the picture or the picture itself takes. 0 for a budget of one.
 int ExrFileThreads(std::int32_t budget, const ExrLayout& layout);
 
 }  // namespace picta
