@@ -215,8 +215,8 @@ TEST(LoadEXRFixtures, FilesThatCannotHoldTheirPixelsFailWithoutTakingMemory) {
                            "chunk_past_end.exr", "short_lines_none.exr", "huge_tiles.exr",
                            "untyped_attribute_huge.exr", "tile_larger_than_file.exr",
                            "float_declared_as_eight_bytes.exr", "repeated_data_window.exr"}) {
-    // A good file first, so that the library's worker threads and their stacks exist before
-    // the peak is taken.
+    // A good file first, so that what the library sets up once exists before the peak is
+    // taken.
     ZoBitmap good;
     ASSERT_TRUE(good.LoadEXR(basalt::WideCopy(test::DataPath("exr/zip_8x6.exr")).c_str(), false));
     SCOPED_TRACE(name);

@@ -42,6 +42,20 @@ class Budget {
   std::uint32_t before_;
 };
 
+// A call that never returns cannot be joined: past the deadline the test program ends, failed,
+// instead of hanging.
+template <class Work>
+void WithinDeadline(std::chrono::seconds deadline, Work work) {
+  auto done = std::async(std::launch::async, work);
+  if (done.wait_for(deadline) != std::future_status::ready) {
+    std::fprintf(stderr, "OpenEXR calls still running after %llds: deadlocked\n",
+                 static_cast<long long>(deadline.count()));
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+  }
+  done.get();
+}
+
 // What the tasks of one run saw: how many ran at once at most, and on which threads.
 struct Census {
   std::atomic<int> running{0};
@@ -49,6 +63,7 @@ struct Census {
   std::atomic<int> done{0};
   std::mutex mutex;
   std::set<std::thread::id> threads;
+  std::thread::id caller;
 };
 
 class CountingTask : public IlmThread::Task {
@@ -75,13 +90,18 @@ class CountingTask : public IlmThread::Task {
 
 constexpr int kTasks = 40;
 
-// Queues the tasks through the library's pool, as its file classes do, inside one call.
-void RunThroughTheLibrary(const ExrLayout& layout, Census& census) {
-  ExrThreads threads(layout);
-  IlmThread::TaskGroup group;  // waits for its tasks before the threads end
-  for (int i = 0; i < kTasks; ++i) {
-    IlmThread::ThreadPool::addGlobalTask(new CountingTask(&group, census));
-  }
+// Queues the tasks through the library's pool, as its file classes do, inside one call on a
+// thread of its own under that limit.
+void RunThroughTheLibrary(const ExrLayout& layout, std::uint32_t limit, Census& census) {
+  WithinDeadline(std::chrono::seconds(30), [&] {
+    Budget budget(limit);
+    census.caller = std::this_thread::get_id();
+    ExrThreads threads(layout);
+    IlmThread::TaskGroup group;  // waits for its tasks before the threads end
+    for (int i = 0; i < kTasks; ++i) {
+      IlmThread::ThreadPool::addGlobalTask(new CountingTask(&group, census));
+    }
+  });
 }
 
 const ExrLayout kManyChunks{1000, 64, 0};
@@ -90,14 +110,13 @@ TEST(ExrThreads, TasksRunOnNoMoreWorkersThanTheBudget) {
   const auto processors = static_cast<int>(os::AvailableProcessors());
   for (const std::uint32_t limit : {2u, 3u, 5u}) {
     SCOPED_TRACE(limit);
-    Budget budget(limit);
     Census census;
-    RunThroughTheLibrary(kManyChunks, census);
+    RunThroughTheLibrary(kManyChunks, limit, census);
     EXPECT_EQ(census.done, kTasks);
     const int most = std::min(static_cast<int>(limit), processors);
     EXPECT_LE(census.most, most);
     EXPECT_LE(static_cast<int>(census.threads.size()), most);
-    EXPECT_EQ(census.threads.count(std::this_thread::get_id()), 0u);
+    EXPECT_EQ(census.threads.count(census.caller), 0u);
     if (most > 1) {
       EXPECT_GT(census.most, 1);
     }
@@ -118,14 +137,13 @@ TEST(ExrThreads, OneThreadOneChunkOrNoThreadToSpareRunsOnTheCaller) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Budget budget(c.limit);
     basalt::FailNextThreadCreations(c.failedCreations);
     Census census;
-    RunThroughTheLibrary(c.layout, census);
+    RunThroughTheLibrary(c.layout, c.limit, census);
     basalt::FailNextThreadCreations(0);
     EXPECT_EQ(census.done, kTasks);
     EXPECT_EQ(census.most, 1);
-    EXPECT_EQ(census.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(census.threads, std::set<std::thread::id>{census.caller});
   }
 }
 
@@ -146,9 +164,8 @@ TEST(ExrThreads, TheLibrarysPoolKeepsItsCountWhateverIsAsked) {
   // Asked by someone else, the pool neither grows threads of its own nor is replaced.
   Imf::setGlobalThreadCount(4);
   EXPECT_EQ(Imf::globalThreadCount(), 0);
-  Budget budget(3);
   Census census;
-  RunThroughTheLibrary(kManyChunks, census);
+  RunThroughTheLibrary(kManyChunks, 3, census);
   EXPECT_EQ(census.done, kTasks);
   EXPECT_LE(census.most, 3);
 }
@@ -202,20 +219,6 @@ bool SaveAndLoad(const std::string& path, std::int32_t width, std::int32_t heigh
     }
   }
   return true;
-}
-
-// A call that never returns cannot be joined: past the deadline the test program ends, failed,
-// instead of hanging.
-template <class Work>
-void WithinDeadline(std::chrono::seconds deadline, Work work) {
-  auto done = std::async(std::launch::async, work);
-  if (done.wait_for(deadline) != std::future_status::ready) {
-    std::fprintf(stderr, "OpenEXR calls still running after %llds: deadlocked\n",
-                 static_cast<long long>(deadline.count()));
-    std::fflush(stderr);
-    std::_Exit(EXIT_FAILURE);
-  }
-  done.get();
 }
 
 TEST(ExrThreads, ManyThreadsUnderDifferentLimitsSaveAndLoadAtOnce) {
