@@ -168,7 +168,9 @@ TEST_F(SaveEXR, ShortWideAndTallPicturesLoadBack) {
   };
   const struct {
     std::int32_t width, height;
-  } sizes[] = {{1, 1}, {4000, 1}, {6000, 4}, {8192, 2}, {1920, 200}, {3, 5000}, {33, 31}, {33, 33}};
+  } sizes[] = {{1, 1},       {4000, 1}, {6000, 4}, {8192, 2}, {1920, 200},
+               {3, 5000},    {33, 31},  {33, 33},
+               {60000, 1}};  // the library's buffers of its chunk of 32 lines near 64 MiB
   const std::uint32_t before = ZoBitmap::MaxThreads(true);
   for (const auto& size : sizes) {
     ZoBitmap bitmap;

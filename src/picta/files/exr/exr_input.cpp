@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include <picta/core/checked_arithmetic.h>
 #include <picta/files/exr/exr_headers.h>
@@ -65,7 +66,7 @@ constexpr std::uint64_t kBlockAllowance = 16u << 20;
 // What a whole chunk may take beyond the unpacked data of the part.
 constexpr std::uint64_t kChunkAllowance = 1u << 20;
 // Lines of pixels that the RGBA interface keeps to turn luminance and chroma into colour.
-constexpr std::uint64_t kInterfaceLines = 40;
+constexpr std::uint64_t kLumaChromaLines = 40;
 
 struct Totals {
   std::uint64_t packed = 0;
@@ -184,17 +185,22 @@ std::optional<ExrLayout> Fits(exr_const_context_t context, std::uint64_t size) {
     return std::nullopt;
   }
   std::uint64_t pixelBytes = 0;
+  bool lumaChroma = false;
   for (int c = 0; c < channels->num_channels; ++c) {
-    pixelBytes += channels->entries[c].pixel_type == EXR_PIXEL_HALF ? 2 : 4;
+    const exr_attr_chlist_entry_t& channel = channels->entries[c];
+    pixelBytes += channel.pixel_type == EXR_PIXEL_HALF ? 2 : 4;
+    const std::string_view name(channel.name.str, static_cast<std::size_t>(channel.name.length));
+    lumaChroma = lumaChroma || name == "Y" || name == "RY" || name == "BY";
   }
   pixelBytes = std::max<std::uint64_t>(pixelBytes, 1);  // a part without channels is not free
   const auto columns = static_cast<std::uint64_t>(width);
   const std::uint64_t pixels = columns * static_cast<std::uint64_t>(height);
   const std::uint64_t block = Saturated(basalt::CheckedMultiply(pixels, kBlockBytesPerPixel));
-  // The interface reads a tiled file a row of tiles at a time, into a row as wide as the picture.
+  // The interface reads a tiled file a row of tiles at a time, into a row as wide as the
+  // picture, and keeps lines of its own to turn luminance and chroma into colour.
   const std::uint64_t interface = Saturated(
       basalt::CheckedAdd(Saturated(basalt::CheckedMultiply(columns, shape.rowLines, pixelBytes)),
-                         columns * kInterfaceLines * kBlockBytesPerPixel));
+                         lumaChroma ? columns * kLumaChromaLines * kBlockBytesPerPixel : 0));
   const ExrLayout layout{shape.chunks,
                          Saturated(basalt::CheckedMultiply(shape.chunkPixels, pixelBytes)),
                          Saturated(basalt::CheckedAdd(block, interface))};
