@@ -152,7 +152,9 @@ TEST(ExrThreads, TasksQueuedOutsideACallRunWhereTheyAreQueued) {
   Census census;
   {
     IlmThread::TaskGroup group;
-    for (int i = 0; i < 3; ++i) IlmThread::ThreadPool::addGlobalTask(new CountingTask(&group, census));
+    for (int i = 0; i < 3; ++i) {
+      IlmThread::ThreadPool::addGlobalTask(new CountingTask(&group, census));
+    }
     EXPECT_EQ(census.done, 3);
   }
   EXPECT_EQ(census.threads, std::set<std::thread::id>{std::this_thread::get_id()});
@@ -254,7 +256,8 @@ void InChild(std::chrono::seconds deadline, Work work) {
   int status = 0;
   const auto end = std::chrono::steady_clock::now() + deadline;
   pid_t ended = 0;
-  while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (ended == 0) {

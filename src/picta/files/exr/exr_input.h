@@ -26,11 +26,10 @@ class ExrDescriptorStream : public Imf::IStream {
   std::uint64_t position_ = 0;
 };
 
-// The chunks of part 0 and its picture when it is a flat image whose chunk table fits the file and whose
-// level-0 chunks all lie inside it, and when what it makes (our block and the library's
-// buffers) stays within kExrAllowance or its compression could have packed the declared
-// pixels into the bytes that are there. Checked before anything in proportion to the declared
-// size is allocated.
+// The chunks of part 0 and its picture, when part 0 is a flat image whose chunk table fits the
+// file, whose level-0 chunks all lie inside it, and which makes (our block and the library's
+// buffers) no more than kExrAllowance or no more than its compression could have packed into the
+// bytes that are there. Checked before anything in proportion to the declared size is allocated.
 std::optional<ExrLayout> ExrPixelsFitFile(const char* name, int descriptor, std::uint64_t size);
 
 }  // namespace picta
