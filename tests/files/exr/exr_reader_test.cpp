@@ -204,15 +204,17 @@ TEST(LoadEXRFixtures, FirstOfTwoPartsWithRichHeadersLoads) {
 }
 
 // Hostile files: a few kilobytes that declare 8000 x 8000 or 23170 x 23170 pixels, a chunk
-// table cut short, a chunk past the end, uncompressed lines of one byte, tiles larger than the
-// picture, and (found by fuzzing) an attribute of no type declaring 1.8 GB, tiles whose
-// buffers would take 467 MB, and a float declared as 8 bytes, after which the library reads
-// the header out of step into a 1.6 GB attribute, and a second data window in one header that
-// would give the library 1 GB line buffers. None may take memory in proportion to what it
-// declares, even for a moment.
+// table cut short, a chunk past the end, uncompressed lines of one byte (also in a picture
+// small enough to need no ratio, which the library would fill from whatever its buffer held),
+// tiles larger than the picture, and (found by fuzzing) an attribute of no type declaring
+// 1.8 GB, tiles whose buffers would take 467 MB, and a float declared as 8 bytes, after which
+// the library reads the header out of step into a 1.6 GB attribute, and a second data window in
+// one header that would give the library 1 GB line buffers. None may take memory in proportion
+// to what it declares, even for a moment.
 TEST(LoadEXRFixtures, FilesThatCannotHoldTheirPixelsFailWithoutTakingMemory) {
   for (const char* name : {"huge_window_zip.exr", "huge_window_piz.exr", "chunk_table_cut.exr",
-                           "chunk_past_end.exr", "short_lines_none.exr", "huge_tiles.exr",
+                           "chunk_past_end.exr", "short_lines_none.exr",
+                           "short_lines_none_2000.exr", "huge_tiles.exr",
                            "untyped_attribute_huge.exr", "tile_larger_than_file.exr",
                            "float_declared_as_eight_bytes.exr", "repeated_data_window.exr"}) {
     // A good file first, so that what the library sets up once exists before the peak is

@@ -73,11 +73,14 @@ struct Totals {
   std::uint64_t unpacked = 0;
 };
 
+// An uncompressed chunk holds all of its lines: the library would take one that holds fewer
+// bytes as it is and copy the rest of its buffer, whatever was left there, into the picture.
 bool AddChunk(exr_result_t result, const exr_chunk_info_t& chunk, std::uint64_t size,
               Totals& totals) {
   if (result != EXR_ERR_SUCCESS || chunk.data_offset > size ||
       chunk.packed_size > size - chunk.data_offset ||
-      chunk.unpacked_size > size * kMostRatio - totals.unpacked) {
+      chunk.unpacked_size > size * kMostRatio - totals.unpacked ||
+      (chunk.compression == EXR_COMPRESSION_NONE && chunk.packed_size != chunk.unpacked_size)) {
     return false;
   }
   totals.packed += chunk.packed_size;
