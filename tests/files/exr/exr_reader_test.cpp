@@ -135,9 +135,9 @@ struct ShortFixture {
 
 // Written by oiiotool (tests/data/README.md): pictures shorter than one chunk of their method
 // (32 lines for PIZ, B44A and PXR24, 256 for DWAB, 16 for ZIP) or smaller than their one tile,
-// which the library still takes whole. Each is a checker of 8 x 8 squares, which oiiotool reads
-// back as (0.25, 0.5, 1, 1) where x / 8 + y / 8 is even and (1, 0.75, 0, 0.5) elsewhere, DWA
-// within 0.0005.
+// which the library still takes whole, and uncompressed tiles cut at the picture's edges. Each
+// is a checker of 8 x 8 squares, which oiiotool reads back as (0.25, 0.5, 1, 1) where
+// x / 8 + y / 8 is even and (1, 0.75, 0, 0.5) elsewhere, DWA within 0.0005.
 const ShortFixture kShortFixtures[] = {
     {"piz_4000x1.exr", 4000, 1, 0},          {"piz_3800x1.exr", 3800, 1, 0},
     {"piz_6000x4.exr", 6000, 4, 0},          {"piz_8192x4.exr", 8192, 4, 0},
@@ -149,9 +149,10 @@ const ShortFixture kShortFixtures[] = {
     {"zip_512x512_tile_1024.exr", 512, 512, 0},
     {"piz_100x100_tile_512.exr", 100, 100, 0},
     {"dwab_300x300_tile_1024.exr", 300, 300, 0.001f},
+    {"none_37x23_tile_16.exr", 37, 23, 0},
 };
 
-TEST(LoadEXRFixtures, PicturesSmallerThanOneChunkOrTileLoadUnderEveryBudget) {
+TEST(LoadEXRFixtures, CheckersOfAnotherWriterLoadUnderEveryBudget) {
   const std::uint32_t before = ZoBitmap::MaxThreads(true);
   for (const ShortFixture& f : kShortFixtures) {
     for (const std::uint32_t threads : {1u, 8u}) {
