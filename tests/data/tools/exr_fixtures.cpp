@@ -97,6 +97,21 @@ void Write(const char* name, const std::vector<char>& bytes) {
   std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Uncompressed side x side, whose every line is there as a chunk of one byte.
+void ShortLines(const char* name, int side) {
+  HeaderOnly(name, side, Imf::NO_COMPRESSION);
+  std::vector<char> empty = Bytes(name);
+  const auto lines = static_cast<std::size_t>(side);
+  const std::size_t start = empty.size() - 8 * lines;
+  for (std::size_t y = 0; y < lines; ++y) {
+    const std::uint64_t offset = empty.size();
+    for (int i = 0; i < 8; ++i) empty[start + 8 * y + i] = static_cast<char>(offset >> (8 * i));
+    for (int i = 0; i < 4; ++i) empty.push_back(static_cast<char>(y >> (8 * i)));
+    for (const char byte : {1, 0, 0, 0, 0}) empty.push_back(byte);
+  }
+  Write(name, empty);
+}
+
 }  // namespace
 
 int main() {
@@ -115,18 +130,10 @@ int main() {
   HeaderOnly("huge_window_zip.exr", 8000, Imf::ZIP_COMPRESSION);
   HeaderOnly("huge_window_piz.exr", 23170, Imf::PIZ_COMPRESSION);
 
-  // 4000 x 4000 uncompressed, whose every line is there as a chunk of one byte.
-  HeaderOnly("short_lines_none.exr", 4000, Imf::NO_COMPRESSION);
-  std::vector<char> empty = Bytes("short_lines_none.exr");
-  const std::size_t lines = 4000;
-  const std::size_t start = empty.size() - 8 * lines;
-  for (std::size_t y = 0; y < lines; ++y) {
-    const std::uint64_t offset = empty.size();
-    for (int i = 0; i < 8; ++i) empty[start + 8 * y + i] = static_cast<char>(offset >> (8 * i));
-    for (int i = 0; i < 4; ++i) empty.push_back(static_cast<char>(y >> (8 * i)));
-    for (const char byte : {1, 0, 0, 0, 0}) empty.push_back(byte);
-  }
-  Write("short_lines_none.exr", empty);
+  // 4000 x 4000 uncompressed, whose every line is there as a chunk of one byte; and 2000 x 2000,
+  // whose block and buffers stay within what any file may take.
+  ShortLines("short_lines_none.exr", 4000);
+  ShortLines("short_lines_none_2000.exr", 2000);
 
   // zip_8x6.exr with its chunk table cut in half, and with its last chunk pointing past the
   // end of the file. Its table holds one entry (16 lines per chunk) just before the chunk.

@@ -127,6 +127,59 @@ TEST(LoadEXRFixtures, EveryMethodAndLayoutGivesThePicture) {
   }
 }
 
+struct ShortFixture {
+  const char* name;
+  std::int32_t width, height;
+  float tolerance;  // 0 for a lossless method
+};
+
+// Written by oiiotool (tests/data/README.md): pictures shorter than one chunk of their method
+// (32 lines for PIZ, B44A and PXR24, 256 for DWAB, 16 for ZIP) or smaller than their one tile,
+// which the library still takes whole, and uncompressed tiles cut at the picture's edges. Each
+// is a checker of 8 x 8 squares, which oiiotool reads back as (0.25, 0.5, 1, 1) where
+// x / 8 + y / 8 is even and (1, 0.75, 0, 0.5) elsewhere, DWA within 0.0005.
+const ShortFixture kShortFixtures[] = {
+    {"piz_4000x1.exr", 4000, 1, 0},          {"piz_3800x1.exr", 3800, 1, 0},
+    {"piz_6000x4.exr", 6000, 4, 0},          {"piz_8192x4.exr", 8192, 4, 0},
+    {"piz_5100x10.exr", 5100, 10, 0},        {"dwaa_4000x1.exr", 4000, 1, 0.001f},
+    {"dwab_1000x100.exr", 1000, 100, 0.001f}, {"dwab_1920x200.exr", 1920, 200, 0.001f},
+    {"dwab_2048x8.exr", 2048, 8, 0.001f},    {"dwab_float_1024x128.exr", 1024, 128, 0.001f},
+    {"zip_6000x4.exr", 6000, 4, 0},          {"rle_4000x1.exr", 4000, 1, 0},
+    {"b44a_2048x2.exr", 2048, 2, 0},         {"pxr24_float_3000x3.exr", 3000, 3, 0},
+    {"zip_512x512_tile_1024.exr", 512, 512, 0},
+    {"piz_100x100_tile_512.exr", 100, 100, 0},
+    {"dwab_300x300_tile_1024.exr", 300, 300, 0.001f},
+    {"none_37x23_tile_16.exr", 37, 23, 0},
+};
+
+TEST(LoadEXRFixtures, CheckersOfAnotherWriterLoadUnderEveryBudget) {
+  const std::uint32_t before = ZoBitmap::MaxThreads(true);
+  for (const ShortFixture& f : kShortFixtures) {
+    for (const std::uint32_t threads : {1u, 8u}) {
+      SCOPED_TRACE(testing::Message() << f.name << ", " << threads << " threads");
+      ZoBitmap::MaxThreads(threads, true);
+      ZoBitmap bitmap;
+      ASSERT_TRUE(bitmap.LoadEXR(
+          basalt::WideCopy(test::DataPath(std::string("exr/") + f.name)).c_str(), false));
+      ASSERT_EQ(bitmap.Width, f.width);
+      ASSERT_EQ(bitmap.Height, f.height);
+      for (std::int32_t y = 0; y < f.height; ++y) {
+        for (std::int32_t x = 0; x < f.width; ++x) {
+          const bool first = (x / 8 + y / 8) % 2 == 0;
+          const ZoBitmap::ZoRGBAHDR expected = first ? ZoBitmap::ZoRGBAHDR(0.25f, 0.5f, 1, 1)
+                                                     : ZoBitmap::ZoRGBAHDR(1, 0.75f, 0, 0.5f);
+          const ZoBitmap::ZoRGBAHDR p = bitmap.PixelHDR(x, y);
+          ASSERT_NEAR(p.Red, expected.Red, f.tolerance) << x << "," << y;
+          ASSERT_NEAR(p.Green, expected.Green, f.tolerance) << x << "," << y;
+          ASSERT_NEAR(p.Blue, expected.Blue, f.tolerance) << x << "," << y;
+          ASSERT_NEAR(p.Alpha, expected.Alpha, f.tolerance) << x << "," << y;
+        }
+      }
+    }
+  }
+  ZoBitmap::MaxThreads(before, true);
+}
+
 TEST(LoadEXRFixtures, LuminanceAndChromaComeBackAsColour) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.LoadEXR(
@@ -152,19 +205,21 @@ TEST(LoadEXRFixtures, FirstOfTwoPartsWithRichHeadersLoads) {
 }
 
 // Hostile files: a few kilobytes that declare 8000 x 8000 or 23170 x 23170 pixels, a chunk
-// table cut short, a chunk past the end, uncompressed lines of one byte, tiles larger than the
-// picture, and (found by fuzzing) an attribute of no type declaring 1.8 GB, tiles whose
-// buffers would take 467 MB, and a float declared as 8 bytes, after which the library reads
-// the header out of step into a 1.6 GB attribute, and a second data window in one header that
-// would give the library 1 GB line buffers. None may take memory in proportion to what it
-// declares, even for a moment.
+// table cut short, a chunk past the end, uncompressed lines of one byte (also in a picture
+// small enough to need no ratio, which the library would fill from whatever its buffer held),
+// tiles larger than the picture, and (found by fuzzing) an attribute of no type declaring
+// 1.8 GB, tiles whose buffers would take 467 MB, and a float declared as 8 bytes, after which
+// the library reads the header out of step into a 1.6 GB attribute, and a second data window in
+// one header that would give the library 1 GB line buffers. None may take memory in proportion
+// to what it declares, even for a moment.
 TEST(LoadEXRFixtures, FilesThatCannotHoldTheirPixelsFailWithoutTakingMemory) {
   for (const char* name : {"huge_window_zip.exr", "huge_window_piz.exr", "chunk_table_cut.exr",
-                           "chunk_past_end.exr", "short_lines_none.exr", "huge_tiles.exr",
+                           "chunk_past_end.exr", "short_lines_none.exr",
+                           "short_lines_none_2000.exr", "huge_tiles.exr",
                            "untyped_attribute_huge.exr", "tile_larger_than_file.exr",
                            "float_declared_as_eight_bytes.exr", "repeated_data_window.exr"}) {
-    // A good file first, so that the library's worker threads and their stacks exist before
-    // the peak is taken.
+    // A good file first, so that what the library sets up once exists before the peak is
+    // taken.
     ZoBitmap good;
     ASSERT_TRUE(good.LoadEXR(basalt::WideCopy(test::DataPath("exr/zip_8x6.exr")).c_str(), false));
     SCOPED_TRACE(name);

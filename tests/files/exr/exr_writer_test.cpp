@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <picta/image/bitmap.h>
-#include <picta/platform/os/processors.h>
 #include "support/decoder_fixtures.h"
 #include "support/writer_fixtures.h"
 
@@ -160,21 +159,57 @@ TEST_F(SaveEXR, EveryLayoutWritesTheBytesOfItsWidenedCopy) {
   }
 }
 
+// Pictures shorter than PIZ's 32-line chunk, a wide strip and a tall column come back as they
+// were saved, whatever the budget of the threads.
+TEST_F(SaveEXR, ShortWideAndTallPicturesLoadBack) {
+  const auto sample = [](std::int32_t x, std::int32_t y) {
+    return HDR(static_cast<float>(x % 97) / 8, static_cast<float>(y % 61) / 4,
+               static_cast<float>((x + y) % 5) / 2, 1 - static_cast<float>(x % 16) / 16);
+  };
+  const struct {
+    std::int32_t width, height;
+  } sizes[] = {{1, 1},       {4000, 1}, {6000, 4}, {8192, 2}, {1920, 200},
+               {3, 5000},    {33, 31},  {33, 33},
+               {60000, 1}};  // the library's buffers of its chunk of 32 lines near 64 MiB
+  const std::uint32_t before = ZoBitmap::MaxThreads(true);
+  for (const auto& size : sizes) {
+    ZoBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, size.width, size.height));
+    for (std::int32_t y = 0; y < size.height; ++y) {
+      for (std::int32_t x = 0; x < size.width; ++x) bitmap.PixelHDR(x, y, sample(x, y));
+    }
+    for (const std::uint32_t threads : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << ", " << threads
+                                      << " threads");
+      ZoBitmap::MaxThreads(threads, true);
+      ASSERT_TRUE(bitmap.SaveEXR(Target("strip.exr").c_str()));
+      ZoBitmap back;
+      ASSERT_TRUE(back.Load(Target("strip.exr").c_str(), false));
+      ASSERT_EQ(back.Width, size.width);
+      ASSERT_EQ(back.Height, size.height);
+      for (std::int32_t y = 0; y < size.height; ++y) {
+        for (std::int32_t x = 0; x < size.width; ++x) {
+          ASSERT_EQ(back.PixelHDR(x, y), sample(x, y)) << x << "," << y;
+        }
+      }
+    }
+  }
+  ZoBitmap::MaxThreads(before, true);
+}
+
 // Many chunks of 32 rows, compressed by as many threads as the budget allows: the file is the
-// same, and the library's pool is given that budget.
+// same, and the library's process-wide pool keeps the count it had, which nothing resizes.
 TEST_F(SaveEXR, EveryThreadBudgetWritesTheSameFile) {
   ZoBitmap bitmap;
   ASSERT_TRUE(bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA_HDR, 64, 301, 257));
   FillRandomly(bitmap, 7);
   const std::uint32_t before = ZoBitmap::MaxThreads(true);
-  const std::uint32_t processors = os::AvailableProcessors();
   std::vector<std::uint8_t> first;
   for (const std::uint32_t threads : {1u, 3u, 8u}) {
     SCOPED_TRACE(threads);
     ZoBitmap::MaxThreads(threads, true);
     ASSERT_TRUE(bitmap.SaveEXR(Target("t.exr").c_str()));
-    const std::uint32_t budget = std::min(threads, processors);
-    EXPECT_EQ(Imf::globalThreadCount(), budget > 1 ? static_cast<int>(budget) : 0);
+    EXPECT_EQ(Imf::globalThreadCount(), 0);
     const std::vector<std::uint8_t> bytes = test::ReadBytes(Native("t.exr"));
     if (first.empty()) first = bytes;
     EXPECT_EQ(bytes, first);

@@ -5,6 +5,9 @@
 #include <ImfIO.h>
 
 #include <cstdint>
+#include <optional>
+
+#include <picta/files/exr/exr_memory.h>
 
 namespace picta {
 
@@ -23,9 +26,10 @@ class ExrDescriptorStream : public Imf::IStream {
   std::uint64_t position_ = 0;
 };
 
-// True when part 0 is a flat image whose chunk table fits the file, whose level-0 chunks all
-// lie inside it, and whose declared pixels its compression could have packed into the bytes
-// that are there. Checked before anything in proportion to the declared size is allocated.
-bool ExrPixelsFitFile(const char* name, int descriptor, std::uint64_t size);
+// The chunks of part 0 and its picture, when part 0 is a flat image whose chunk table fits the
+// file, whose level-0 chunks all lie inside it, and which makes (our block and the library's
+// buffers) no more than kExrAllowance or no more than its compression could have packed into the
+// bytes that are there. Checked before anything in proportion to the declared size is allocated.
+std::optional<ExrLayout> ExrPixelsFitFile(const char* name, int descriptor, std::uint64_t size);
 
 }  // namespace picta

@@ -19,12 +19,15 @@ bool ZoBitmap::LoadEXR(const char16_t* fileName, bool) {
     return false;
   }
   const std::int64_t size = basalt::FileSize(handle);
-  if (size <= 0 || !ExrPixelsFitFile(path->c_str(), handle.Descriptor(), static_cast<std::uint64_t>(size))) {
-    return false;
-  }
+  if (size <= 0) return false;
+  const std::optional<ExrLayout> layout =
+      ExrPixelsFitFile(path->c_str(), handle.Descriptor(), static_cast<std::uint64_t>(size));
+  if (!layout) return false;
   try {
     ExrDescriptorStream stream(path->c_str(), handle.Descriptor(), static_cast<std::uint64_t>(size));
-    Imf::RgbaInputFile file(stream, ExrThreadBudget());
+    // Before the file, whose buffers its thread count sets, and gone after it.
+    ExrThreads threads(*layout);
+    Imf::RgbaInputFile file(stream, threads.FileThreads());
     const Imath::Box2i window = file.dataWindow();
     // In 64 bits: an inverted window or one of 2^31 pixels or more is refused before any
     // block is taken, and Create refuses a block over its cap.

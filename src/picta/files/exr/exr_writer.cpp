@@ -62,10 +62,16 @@ void Write(const ZoBitmap& bitmap, Imf::OStream& stream) {
     frame.insert(channel.name, Imf::Slice(Imf::HALF, pixels + channel.index * kHalfBytes,
                                           kPixelBytes, rowBytes));
   }
-  Imf::OutputFile output(stream, header, ExrThreadBudget());
+  // PIZ packs 32 lines to a chunk.
+  constexpr std::uint64_t kChunkLines = 32;
+  const auto height = static_cast<std::uint64_t>(bitmap.Height);
+  const ExrLayout layout{(height + kChunkLines - 1) / kChunkLines, rowBytes * kChunkLines,
+                         rowBytes * height};
+  ExrThreads threads(layout);
+  Imf::OutputFile output(stream, header, threads.FileThreads());
   output.setFrameBuffer(frame);
   output.writePixels(bitmap.Height);
-}  // the table of line offsets is written as the output closes
+}  // the table of line offsets is written as the output closes, before the threads end
 
 }  // namespace
 
