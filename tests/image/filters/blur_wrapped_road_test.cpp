@@ -157,6 +157,7 @@ TEST(BlurWrappedRoadTest, SlicesGiveTheResultOfOneThread) {
 // table of 32 bytes per pixel (38 MB for the 4.8 MB of 1200 x 1000); now no more than the copy
 // that every Blur reads and scratch no larger than the bitmap.
 void ExpectWrappedBlurWithinTheBitmapsSize(std::int32_t width, std::int32_t height) {
+  if (!test::kResidentFiguresMeanSomething) GTEST_SKIP() << "resident pages include the shadow";
   ZoBitmap bitmap = test::PatternBitmap(test::kLayouts[0], width, height, 4);
   const auto bytes = static_cast<std::uint64_t>(bitmap.NumPixelBytes());
   // The copy and the worker threads come first, through a window that does not go round.
