@@ -2,9 +2,10 @@
 // green, red and alpha over 255) and sums a block of pixels at a time, four lanes with SSE2 or
 // eight with AVX2, over every tap while the block's sums stay in registers. Each lane adds its
 // pixel's taps in kernel order with the float operations of a per-pixel loop, so results are
-// that loop's to the bit. Columns beside the area hold luminance NaN and colour 0: such a tap's
-// weight comes out 0, and adding 0 to a sum of non-negative values changes nothing, as leaving
-// the tap out does; so does a tap of weight 0.
+// that loop's to the bit. A block leaves out the columns of taps that land beside the area for
+// all its lanes; the few columns beside the area that a block still reads hold luminance NaN
+// and colour 0: such a tap's weight comes out 0, and adding 0 to a sum of non-negative values
+// changes nothing, as leaving the tap out does; so does a tap of weight 0.
 #include <picta/image/filters/smooth_edges.h>
 
 #include <algorithm>
@@ -93,18 +94,18 @@ template <class L>
   }
 }
 
-// Slots rows of kPlanes planes, each plane Pitch floats from area column -Pad.
+// Slots rows of kPlanes planes, each plane Pitch floats from area column -kPad. A block of
+// lanes from column x takes the taps dx of -(x + lanes - 1) .. width - 1 - x, so that one of
+// its lanes lands inside: it reads columns -(lanes - 1) .. width + lanes - 2.
+constexpr std::int64_t kPad = kMaxLanes;
 struct ZoRing {
-  std::int64_t Slots, Pad, Pitch;
+  std::int64_t Slots, Pitch;
 };
 
 ZoRing Ring(const ZoSmoothArea& a) {
   ZoRing r{};
   r.Slots = std::min<std::int64_t>(2 * std::int64_t{a.Reach} + 1, a.AreaHeight);
-  // A tap as far as the area is wide lands beside it for every pixel.
-  r.Pad = std::min<std::int64_t>(a.Reach, a.AreaWidth);
-  // The last block of lanes may run past the area's end.
-  r.Pitch = (std::int64_t{a.AreaWidth} + 2 * r.Pad + kMaxLanes + 15) / 16 * 16;
+  r.Pitch = (std::int64_t{a.AreaWidth} + 2 * kPad + 15) / 16 * 16;
   return r;
 }
 
@@ -114,7 +115,7 @@ struct ZoRowTaps {
   // column 0; the colour planes follow at steps of Pitch.
   const float* const* Rows;
   std::int64_t DyLow, DyHigh;
-  std::int64_t Pad;  // dx in -Pad .. Pad
+  std::int64_t Width;  // the area's
   std::int64_t Pitch;
   std::int64_t Reach;
   const float* Weights;  // the kernel's, dx outer and dy inner
@@ -142,7 +143,9 @@ template <class L>
     F centre;
     std::memcpy(&centre, centreRow + x, sizeof centre);
     F blue = zero, green = zero, red = zero, alpha = zero, total = zero;
-    for (std::int64_t dx = -t.Pad; dx <= t.Pad; ++dx) {
+    const std::int64_t dxLow = std::max(-t.Reach, -(x + lanes - 1));
+    const std::int64_t dxHigh = std::min(t.Reach, t.Width - 1 - x);
+    for (std::int64_t dx = dxLow; dx <= dxHigh; ++dx) {
       const float* column = t.Weights + (dx + t.Reach) * side + t.Reach;
       for (std::int64_t dy = t.DyLow; dy <= t.DyHigh; ++dy) {
         const float* p = t.Rows[dy + t.Reach] + x + dx;
@@ -271,12 +274,12 @@ ZoScratch Scratch(const ZoSizes& sizes, void* block) {
 
 // The columns beside the area, in every slot: luminance NaN, colours 0.
 void FillBorders(const ZoSmoothArea& a, const ZoRing& ring, float* slots) {
-  const std::int64_t end = ring.Pad + a.AreaWidth;
+  const std::int64_t end = kPad + a.AreaWidth;
   for (std::int64_t slot = 0; slot < ring.Slots; ++slot) {
     for (std::int64_t plane = 0; plane < kPlanes; ++plane) {
       float* row = slots + (slot * kPlanes + plane) * ring.Pitch;
       const float value = plane == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
-      std::fill(row, row + ring.Pad, value);
+      std::fill(row, row + kPad, value);
       std::fill(row + end, row + ring.Pitch, value);
     }
   }
@@ -286,7 +289,7 @@ void FillBorders(const ZoSmoothArea& a, const ZoRing& ring, float* slots) {
 // them, over 255, and their luminance.
 void FillSlot(const ZoSmoothArea& a, const ZoRoad& road, const ZoRing& ring, std::int64_t row,
               float* slot, ZoRGBA* bytes) {
-  float* const luminance = slot + ring.Pad;
+  float* const luminance = slot + kPad;
   if (IsStandard32(*a.Source)) {
     road.FillStandard(a.Source->PixelAddress(a.AreaX, static_cast<std::int32_t>(row)),
                       a.AreaWidth, luminance, ring.Pitch);
@@ -318,7 +321,7 @@ void Slice(ZoSmoothArea& a, void* scratch) {
   std::fill(s.Keys, s.Keys + ring.Slots, INT64_MIN);
   const ZoRoad& road = UseAvx2() ? kAvx2 : kSse2;
   const bool standard = IsStandard32(*a.Bitmap);
-  ZoRowTaps taps{s.Rows, 0, 0, ring.Pad, ring.Pitch, k, a.Weights, a.EdgeFactor};
+  ZoRowTaps taps{s.Rows, 0, 0, a.AreaWidth, ring.Pitch, k, a.Weights, a.EdgeFactor};
   const std::int64_t top = a.AreaY;
   const std::int64_t bottom = std::int64_t{a.AreaY} + a.AreaHeight;
   for (std::int64_t y = a.Y; y < std::int64_t{a.Y} + a.Height; ++y) {
@@ -332,7 +335,7 @@ void Slice(ZoSmoothArea& a, void* scratch) {
         FillSlot(a, road, ring, y + dy, slot, s.Bytes);
         s.Keys[i] = y + dy;
       }
-      s.Rows[dy + k] = slot + ring.Pad;
+      s.Rows[dy + k] = slot + kPad;
     }
     for (std::int64_t x0 = 0; x0 < a.AreaWidth; x0 += kRun) {
       const std::int64_t n = std::min<std::int64_t>(kRun, a.AreaWidth - x0);
