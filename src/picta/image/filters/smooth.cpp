@@ -19,7 +19,6 @@ namespace picta {
 namespace {
 
 using filters::ZoPixel4;
-using ZoRGBA = ZoBitmap::ZoRGBA;
 
 // Pixels whose sums are built together; their sums stay in the first-level cache.
 constexpr std::int64_t kRun = 256;
