@@ -122,6 +122,53 @@ struct ZoRowTaps {
   float Factor;
 };
 
+// A block's sums, and the values every tap of a row uses.
+template <class L>
+struct ZoSums {
+  typename L::Float Blue, Green, Red, Alpha, Total;
+};
+template <class L>
+struct ZoTapValues {
+  typename L::Float Centre, One, Factor;
+  typename L::Int Magnitude;
+};
+
+// Adds a tap's colours at p, times weight, and weight.
+template <class L>
+[[gnu::always_inline]] inline void Add(ZoSums<L>& s, const float* p, std::int64_t pitch,
+                                       const typename L::Float& weight) {
+  typename L::Float c;
+  std::memcpy(&c, p + pitch, sizeof c);
+  s.Blue += c * weight;
+  std::memcpy(&c, p + 2 * pitch, sizeof c);
+  s.Green += c * weight;
+  std::memcpy(&c, p + 3 * pitch, sizeof c);
+  s.Red += c * weight;
+  std::memcpy(&c, p + 4 * pitch, sizeof c);
+  s.Alpha += c * weight;
+  s.Total += weight;
+}
+
+// Adds the taps of column dx for dy in from .. to - 1 but the middle: each weight cut by the
+// luminance step from the centre, and 0 unless above 0.
+template <class L>
+[[gnu::always_inline]] inline void AddColumn(ZoSums<L>& s, const ZoTapValues<L>& v,
+                                             const ZoRowTaps& t, const float* column,
+                                             std::int64_t at, std::int64_t from,
+                                             std::int64_t to) {
+  using F = typename L::Float;
+  using I = typename L::Int;
+  for (std::int64_t dy = from; dy < to; ++dy) {
+    const float* p = t.Rows[dy + t.Reach] + at;
+    F luminance;
+    std::memcpy(&luminance, p, sizeof luminance);
+    const F step = reinterpret_cast<F>(reinterpret_cast<I>(luminance - v.Centre) & v.Magnitude);
+    const F w = (column[dy] - F{}) * (v.One - v.Factor * step);
+    const F weight = reinterpret_cast<F>(reinterpret_cast<I>(w > F{}) & reinterpret_cast<I>(w));
+    Add<L>(s, p, t.Pitch, weight);
+  }
+}
+
 // The means of area columns x0 .. x0 + n - 1 of the row, as standard 32-bit words into words
 // when it is not null, else into kColours planes of kRun floats; lanes past n are left over.
 template <class L>
@@ -131,48 +178,31 @@ template <class L>
   using F = typename L::Float;
   using I = typename L::Int;
   constexpr std::int64_t lanes = sizeof(F) / sizeof(float);
-  const I magnitude = I{} + 0x7FFFFFFF;
   const F zero{};
-  const F one = (1.0f - F{});
-  const F factor = (t.Factor - F{});
+  ZoTapValues<L> v{zero, (1.0f - F{}), (t.Factor - F{}), I{} + 0x7FFFFFFF};
   const F toByte = (std::bit_cast<float>(0x437FFFF9u) - F{});
   const F top = (255.0f - F{});
   const std::int64_t side = 2 * t.Reach + 1;
   const float* const centreRow = t.Rows[t.Reach];
   for (std::int64_t x = x0; x < x0 + n; x += lanes) {
-    F centre;
-    std::memcpy(&centre, centreRow + x, sizeof centre);
-    F blue = zero, green = zero, red = zero, alpha = zero, total = zero;
+    std::memcpy(&v.Centre, centreRow + x, sizeof v.Centre);
+    ZoSums<L> s{zero, zero, zero, zero, zero};
     const std::int64_t dxLow = std::max(-t.Reach, -(x + lanes - 1));
     const std::int64_t dxHigh = std::min(t.Reach, t.Width - 1 - x);
     for (std::int64_t dx = dxLow; dx <= dxHigh; ++dx) {
       const float* column = t.Weights + (dx + t.Reach) * side + t.Reach;
-      for (std::int64_t dy = t.DyLow; dy <= t.DyHigh; ++dy) {
-        const float* p = t.Rows[dy + t.Reach] + x + dx;
-        F weight = (column[dy] - F{});
-        // The middle tap always counts fully.
-        if (dx != 0 || dy != 0) {
-          F luminance;
-          std::memcpy(&luminance, p, sizeof luminance);
-          const F step = reinterpret_cast<F>(reinterpret_cast<I>(luminance - centre) & magnitude);
-          const F w = weight * (one - factor * step);
-          weight = reinterpret_cast<F>(reinterpret_cast<I>(w > zero) & reinterpret_cast<I>(w));
-        }
-        F c;
-        std::memcpy(&c, p + t.Pitch, sizeof c);
-        blue += c * weight;
-        std::memcpy(&c, p + 2 * t.Pitch, sizeof c);
-        green += c * weight;
-        std::memcpy(&c, p + 3 * t.Pitch, sizeof c);
-        red += c * weight;
-        std::memcpy(&c, p + 4 * t.Pitch, sizeof c);
-        alpha += c * weight;
-        total += weight;
+      if (dx != 0) {
+        AddColumn<L>(s, v, t, column, x + dx, t.DyLow, t.DyHigh + 1);
+        continue;
       }
+      // The middle tap, in its place in kernel order, always counts fully.
+      AddColumn<L>(s, v, t, column, x, t.DyLow, 0);
+      Add<L>(s, centreRow + x, t.Pitch, column[0] - F{});
+      AddColumn<L>(s, v, t, column, x, 1, t.DyHigh + 1);
     }
-    const F reciprocal = one / total;
-    const F means[kColours] = {blue * reciprocal, green * reciprocal, red * reciprocal,
-                               alpha * reciprocal};
+    const F reciprocal = v.One / s.Total;
+    const F means[kColours] = {s.Blue * reciprocal, s.Green * reciprocal, s.Red * reciprocal,
+                               s.Alpha * reciprocal};
     if (words != nullptr) {
       // ToUInt8 of each lane: 0 unless above 0, 255 from 255 on, else truncated.
       U word{};
