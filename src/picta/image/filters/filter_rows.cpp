@@ -70,14 +70,6 @@ void ReadRow(const ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_
   for (std::int32_t i = 0; i < count; ++i, address += step) out[i] = bitmap.ReadPixel(address);
 }
 
-void BytesToFloats(const ZoRGBA* in, std::int32_t count, ZoPixel4* out) {
-  for (std::int32_t i = 0; i < count; ++i) {
-    out[i] = ZoPixel4{static_cast<float>(in[i].Blue), static_cast<float>(in[i].Green),
-                      static_cast<float>(in[i].Red), static_cast<float>(in[i].Alpha)} *
-             kByteToFloat;
-  }
-}
-
 void WriteRowHDR(ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t count,
                  const ZoPixel4* in) {
   std::uint8_t* address = bitmap.PixelAddress(x, y);

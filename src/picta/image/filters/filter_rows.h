@@ -20,8 +20,6 @@ void ReadRowHDR(const ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int
 // The same as ReadPixel gives them.
 void ReadRow(const ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t count,
              ZoBitmap::ZoRGBA* out);
-// Each byte times 1/255, as ZoRGBAHDR(ZoRGBA) makes it.
-void BytesToFloats(const ZoBitmap::ZoRGBA* in, std::int32_t count, ZoPixel4* out);
 // Writes the pixels to x .. x + count - 1 of row y as WritePixelHDR does.
 void WriteRowHDR(ZoBitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t count,
                  const ZoPixel4* in);

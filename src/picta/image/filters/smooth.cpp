@@ -1,7 +1,7 @@
 // Smooth: a radial, tent-weighted mean that can spare edges by comparing the luminance of each
-// neighbour with that of the centre. Each pixel's sums add its taps in kernel order, as a
-// direct per-pixel loop does, so results are that loop's to the bit; the kernel merely runs the
-// loop a tap at a time across a run of pixels, over rows converted once.
+// neighbour with that of the centre (smooth_edges.cpp). Each pixel's sums add its taps in kernel
+// order, as a direct per-pixel loop does, so results are that loop's to the bit; the kernel
+// merely runs the loop a tap at a time across a run of pixels, over rows converted once.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +10,8 @@
 
 #include <picta/core/checked_arithmetic.h>
 #include <picta/image/filters/filter_rows.h>
+#include <picta/image/filters/smooth_area.h>
+#include <picta/image/filters/smooth_edges.h>
 #include <picta/image/float_pixels.h>
 #include <picta/image/operation_area.h>
 
@@ -17,25 +19,11 @@ namespace picta {
 namespace {
 
 using filters::ZoPixel4;
-using ZoRGBA = ZoBitmap::ZoRGBA;
 
 // Pixels whose sums are built together; their sums stay in the first-level cache.
 constexpr std::int64_t kRun = 256;
 // Taps added together per pass over a run.
 constexpr std::size_t kGroup = 16;
-
-struct ZoSmoothArea : ZoOperationArea {
-  const ZoBitmap* Source = nullptr;
-  bool PreserveEdges = false;
-  float EdgeFactor = 0.0f;
-  // Taps of weight 0 add nothing to a sum of finite values; HDR values may be infinite.
-  bool SkipZeroWeights = false;
-  std::int32_t Reach = 0;  // k: the taps' offsets are -k .. k
-  std::size_t TapCount = 0;
-  const float* Weights = nullptr;
-  const std::int32_t* XOffsets = nullptr;
-  const std::int32_t* YOffsets = nullptr;
-};
 
 // The taps of the kernel: every offset of the (2k + 1) x (2k + 1) square, x outer and y inner,
 // so that the middle tap is (0, 0).
@@ -93,8 +81,7 @@ class ZoSmoothKernel {
 };
 
 // The rows one slice keeps: a ring of Slots rows keyed by source row, each holding the columns
-// First .. First + Span - 1. Taps count inside Bounds: the bitmap, or the area when edges are
-// preserved.
+// First .. First + Span - 1. Taps count inside Bounds: the bitmap.
 struct ZoSmoothRows {
   std::int64_t Slots;
   std::int64_t First;
@@ -104,15 +91,8 @@ struct ZoSmoothRows {
 
 ZoSmoothRows SmoothRows(const ZoSmoothArea& a) {
   ZoSmoothRows rows{};
-  if (a.PreserveEdges) {
-    rows.Left = a.AreaX;
-    rows.Top = a.AreaY;
-    rows.Right = std::int64_t{a.AreaX} + a.AreaWidth;
-    rows.Bottom = std::int64_t{a.AreaY} + a.AreaHeight;
-  } else {
-    rows.Right = a.Source->Width;
-    rows.Bottom = a.Source->Height;
-  }
+  rows.Right = a.Source->Width;
+  rows.Bottom = a.Source->Height;
   rows.First = std::max<std::int64_t>(rows.Left, std::int64_t{a.AreaX} - a.Reach);
   rows.Span =
       std::min<std::int64_t>(rows.Right, std::int64_t{a.AreaX} + a.AreaWidth + a.Reach) - rows.First;
@@ -122,16 +102,14 @@ ZoSmoothRows SmoothRows(const ZoSmoothArea& a) {
 
 struct ZoSmoothScratch {
   ZoPixel4* Colours;  // the ring's colours
-  float* Luminance;   // the ring's luminance, when edges are preserved
   std::int64_t* Keys;
   ZoPixel4* Sums;
   float* Totals;
-  float* Weights;
   ZoPixel4* Means;
 };
 
 struct ZoSmoothSizes {
-  std::uint64_t Colours, Luminance, Keys, Run;
+  std::uint64_t Colours, Keys, Run;
 };
 
 std::optional<ZoSmoothSizes> SmoothSizes(const ZoSmoothArea& a) {
@@ -140,43 +118,24 @@ std::optional<ZoSmoothSizes> SmoothSizes(const ZoSmoothArea& a) {
                                              static_cast<std::uint64_t>(rows.Span));
   if (!cells) return std::nullopt;
   const auto colours = filters::LineBytes(*cells, sizeof(ZoPixel4));
-  const auto luminance = filters::LineBytes(a.PreserveEdges ? *cells : 0, sizeof(float));
   const auto keys = filters::LineBytes(static_cast<std::uint64_t>(rows.Slots), sizeof(std::int64_t));
-  if (!colours || !luminance || !keys) return std::nullopt;
-  return ZoSmoothSizes{*colours, *luminance, *keys,
-                       kRun * (2 * sizeof(ZoPixel4) + (1 + kGroup) * sizeof(float))};
+  if (!colours || !keys) return std::nullopt;
+  return ZoSmoothSizes{*colours, *keys,
+                       kRun * (2 * sizeof(ZoPixel4) + sizeof(float))};
 }
 
 ZoSmoothScratch SmoothScratch(const ZoSmoothSizes& sizes, void* block) {
   auto* bytes = static_cast<std::uint8_t*>(block);
   ZoSmoothScratch s{};
   s.Colours = reinterpret_cast<ZoPixel4*>(bytes);
-  s.Luminance = reinterpret_cast<float*>(bytes + sizes.Colours);
-  s.Keys = reinterpret_cast<std::int64_t*>(bytes + sizes.Colours + sizes.Luminance);
-  s.Sums = reinterpret_cast<ZoPixel4*>(bytes + sizes.Colours + sizes.Luminance + sizes.Keys);
+  s.Keys = reinterpret_cast<std::int64_t*>(bytes + sizes.Colours);
+  s.Sums = reinterpret_cast<ZoPixel4*>(bytes + sizes.Colours + sizes.Keys);
   s.Means = s.Sums + kRun;
   s.Totals = reinterpret_cast<float*>(s.Means + kRun);
-  s.Weights = s.Totals + kRun;
   return s;
 }
 
-// Fills a slot with the kept columns of source row `row`: the colours as PixelHDR reads them,
-// or, when edges are preserved, the 8-bit colours over 255 with their luminance.
-void FillSlot(const ZoSmoothArea& a, const ZoSmoothRows& rows, std::int64_t row,
-              ZoPixel4* colours, float* luminance, ZoRGBA* bytes) {
-  const auto x = static_cast<std::int32_t>(rows.First);
-  const auto y = static_cast<std::int32_t>(row);
-  const auto n = static_cast<std::int32_t>(rows.Span);
-  if (!a.PreserveEdges) {
-    filters::ReadRowHDR(*a.Source, x, y, n, colours);
-    return;
-  }
-  filters::ReadRow(*a.Source, x, y, n, bytes);
-  filters::BytesToFloats(bytes, n, colours);
-  for (std::int32_t i = 0; i < n; ++i) luminance[i] = FilterLuminance(bytes[i]) * kByteToFloat;
-}
-
-// The weight total of pixel (x, y) without preserved edges: the weights of the taps inside the
+// The weight total of pixel (x, y): the weights of the taps inside the
 // bitmap, added in kernel order.
 float TapTotal(const ZoSmoothArea& a, const ZoSmoothRows& rows, std::int64_t x, std::int64_t y) {
   float total = 0.0f;
@@ -193,40 +152,25 @@ void SmoothSlice(ZoSmoothArea& a, const ZoSmoothSizes& sizes, void* block) {
   const ZoSmoothRows rows = SmoothRows(a);
   const ZoSmoothScratch s = SmoothScratch(sizes, block);
   const std::int64_t k = a.Reach;
-  const std::size_t middle = a.TapCount / 2;
-  // The bytes of a row being filled share the run buffers, which are free at that time.
-  auto* const bytes = reinterpret_cast<ZoRGBA*>(s.Sums);
   std::fill(s.Keys, s.Keys + rows.Slots, INT64_MIN);
+  // The slot of source row `row`, as PixelHDR reads the kept columns, filled when it holds
+  // another row.
   const auto slot = [&](std::int64_t row) {
     const std::int64_t i = filters::Wrapped(row, rows.Slots);
     if (s.Keys[i] != row) {
-      std::int64_t done = 0;
-      // Rows are filled a run at a time, so that the byte buffer is never longer than a run.
-      while (done < rows.Span) {
-        const std::int64_t n = std::min<std::int64_t>(kRun, rows.Span - done);
-        ZoSmoothRows part = rows;
-        part.First = rows.First + done;
-        part.Span = n;
-        FillSlot(a, part, row, s.Colours + i * rows.Span + done, s.Luminance + i * rows.Span + done,
-                 bytes);
-        done += n;
-      }
+      filters::ReadRowHDR(*a.Source, static_cast<std::int32_t>(rows.First),
+                          static_cast<std::int32_t>(row), static_cast<std::int32_t>(rows.Span),
+                          s.Colours + i * rows.Span);
       s.Keys[i] = row;
     }
     return i * rows.Span - rows.First;
   };
   for (std::int64_t y = a.Y; y < a.Y + a.Height; ++y) {
     if (a.Bitmap->Cancelled.load(std::memory_order_relaxed)) return;
-    // Bring the window's rows in first: filling uses the run buffers.
-    for (std::int64_t sy = std::max(rows.Top, y - k); sy < std::min(rows.Bottom, y + k + 1); ++sy) {
-      slot(sy);
-    }
-    const std::int64_t centreRow = slot(y);
     for (std::int64_t x0 = a.X; x0 < a.X + a.Width; x0 += kRun) {
       const std::int64_t x1 = std::min<std::int64_t>(x0 + kRun, a.X + a.Width);
       const std::int64_t run = x1 - x0;
       std::fill(s.Sums, s.Sums + run, ZoPixel4{});
-      std::fill(s.Totals, s.Totals + run, 0.0f);
       // Taps of one column (one dx, kernel order) are added together while each pixel's sums
       // stay in registers; the order of the additions is the kernel's.
       for (std::size_t group = 0; group < a.TapCount;) {
@@ -237,66 +181,33 @@ void SmoothSlice(ZoSmoothArea& a, const ZoSmoothSizes& sizes, void* block) {
         const std::int64_t to = std::min(x1, rows.Right - dx);
         const ZoPixel4* colours[kGroup];
         float weights[kGroup];
-        float* edgeWeights[kGroup];
         std::size_t taps = 0;
         for (std::size_t tap = group; tap < end && from < to; ++tap) {
           const float w = a.Weights[tap];
-          if (w == 0.0f && (a.SkipZeroWeights || a.PreserveEdges)) continue;
+          if (w == 0.0f && a.SkipZeroWeights) continue;
           const std::int64_t sy = y + a.YOffsets[tap];
           if (sy < rows.Top || sy >= rows.Bottom) continue;
-          const std::int64_t at = slot(sy) + dx;
-          colours[taps] = s.Colours + at;
+          colours[taps] = s.Colours + slot(sy) + dx;
           weights[taps] = w;
-          edgeWeights[taps] = s.Weights + taps * kRun - x0;
-          if (a.PreserveEdges) {
-            // The weights first, in a loop of plain floats that the compiler can widen; the
-            // middle tap always counts fully.
-            const float* luminance = s.Luminance + at;
-            const float* centre = s.Luminance + centreRow;
-            float* out = edgeWeights[taps];
-            const float factor = a.EdgeFactor;
-            for (std::int64_t x = from; x < to; ++x) {
-              const float weight = w * (1.0f - factor * std::fabs(luminance[x] - centre[x]));
-              out[x] = tap == middle ? w : weight > 0.0f ? weight : 0.0f;
-            }
-          }
           ++taps;
         }
         group = end;
-        if (taps == 0) continue;
         ZoPixel4* sums = s.Sums - x0;
-        if (!a.PreserveEdges) {
-          for (std::int64_t x = from; x < to; ++x) {
-            ZoPixel4 sum = sums[x];
-            for (std::size_t t = 0; t < taps; ++t) sum += colours[t][x] * weights[t];
-            sums[x] = sum;
-          }
-          continue;
-        }
-        float* totals = s.Totals - x0;
         for (std::int64_t x = from; x < to; ++x) {
           ZoPixel4 sum = sums[x];
-          float total = totals[x];
-          for (std::size_t t = 0; t < taps; ++t) {
-            const float weight = edgeWeights[t][x];
-            sum += colours[t][x] * weight;
-            total += weight;
-          }
+          for (std::size_t t = 0; t < taps; ++t) sum += colours[t][x] * weights[t];
           sums[x] = sum;
-          totals[x] = total;
         }
       }
-      if (!a.PreserveEdges) {
-        // Away from the left and right edges every pixel of a row has the same taps inside.
-        float inner = -1.0f;
-        for (std::int64_t x = x0; x < x1; ++x) {
-          const bool edge = x - k < rows.Left || x + k >= rows.Right;
-          if (edge) {
-            s.Totals[x - x0] = TapTotal(a, rows, x, y);
-          } else {
-            if (inner < 0.0f) inner = TapTotal(a, rows, x, y);
-            s.Totals[x - x0] = inner;
-          }
+      // Away from the left and right edges every pixel of a row has the same taps inside.
+      float inner = -1.0f;
+      for (std::int64_t x = x0; x < x1; ++x) {
+        const bool edge = x - k < rows.Left || x + k >= rows.Right;
+        if (edge) {
+          s.Totals[x - x0] = TapTotal(a, rows, x, y);
+        } else {
+          if (inner < 0.0f) inner = TapTotal(a, rows, x, y);
+          s.Totals[x - x0] = inner;
         }
       }
       for (std::int64_t i = 0; i < run; ++i) s.Means[i] = s.Sums[i] * (1.0f / s.Totals[i]);
@@ -329,25 +240,31 @@ bool ZoBitmap::Smooth(float smoothRatio, float preserveEdgesRatio, std::int32_t 
   record.SkipZeroWeights = PixelFormatDescriptor.Format != PIXEL_FORMAT_RGBA_HDR;
   kernel.Share(record);
   const auto sizes = SmoothSizes(record);
-  if (!sizes) return false;
+  const auto edgeBytes = smooth_edges::SliceBytes(record);
+  if (!sizes || !edgeBytes) return false;
+  const std::uint64_t bytes =
+      record.PreserveEdges ? *edgeBytes : sizes->Colours + sizes->Keys + sizes->Run;
   // Each slice keeps a window of rows; tall windows take fewer slices.
+  const std::int64_t ringRows =
+      record.PreserveEdges ? smooth_edges::RingRows(record) : SmoothRows(record).Slots;
   const std::int32_t slices = filters::SlicesForRows(
-      NumOperationAreas(NumOperationThreads(), areaHeight), SmoothRows(record).Slots, Height);
+      NumOperationAreas(NumOperationThreads(), areaHeight), ringRows, Height);
   auto areas =
       AllocateOperationAreas<ZoSmoothArea>(slices, this, areaX, areaY, areaWidth, areaHeight);
   filters::ZoSliceScratch scratch;
-  if (!areas ||
-      !scratch.Allocate(sizes->Colours + sizes->Luminance + sizes->Keys + sizes->Run,
-                        areas.Count())) {
-    return false;
-  }
+  if (!areas || !scratch.Allocate(bytes, areas.Count())) return false;
   ZoSmoothArea& first = areas.First();
   const ZoOperationArea header = first;
   static_cast<ZoOperationArea&>(record) = header;
   first = record;
   const ZoSmoothArea* const records = areas.Records().data();
   RunOperationAreas(areas, [&](ZoSmoothArea& area) {
-    SmoothSlice(area, *sizes, scratch.Slice(&area - records));
+    void* const block = scratch.Slice(&area - records);
+    if (area.PreserveEdges) {
+      smooth_edges::Slice(area, block);
+    } else {
+      SmoothSlice(area, *sizes, block);
+    }
   });
   return true;
 }
