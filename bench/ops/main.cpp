@@ -1,6 +1,7 @@
-// The benchmark main of bench_ops. When PICTA_BENCH_RAW names a path, the picture goes there
-// first as raw B,G,R,A bytes, with its JPEG, PNG, OpenEXR and DNG files beside it (path.jpg,
-// path.png, path.exr, path.dng), so that the peers work on the same pixels and files. Run as
+// The benchmark main of bench_ops. When PICTA_BENCH_RAW names a path, the pictures go there
+// first as raw B,G,R,A bytes, one after the other in the order of kScenes (the photo first),
+// with the photo's JPEG, PNG, OpenEXR and DNG files beside it (path.jpg, path.png, path.exr,
+// path.dng), so that the peers work on the same pixels and files. Run as
 // "bench_ops --load-peak FILE", it only loads FILE (nothing when FILE is empty), prints its
 // peak memory in KiB and exits, for the peak-memory row.
 #include <benchmark/benchmark.h>
@@ -29,10 +30,12 @@ bool CopyFile(const std::string& from, const std::string& to) {
 }
 
 bool WritePeerInput(const std::string& path) {
-  const picta::ZoBitmap& picture = bench_ops::Picture();
   {
     std::ofstream raw(path, std::ios::binary | std::ios::trunc);
-    raw.write(reinterpret_cast<const char*>(picture.Pixels), picture.NumPixelBytes());
+    for (const bench_ops::Scene scene : bench_ops::kScenes) {
+      const picta::ZoBitmap& picture = bench_ops::Picture(scene);
+      raw.write(reinterpret_cast<const char*>(picture.Pixels), picture.NumPixelBytes());
+    }
     if (!raw) return false;
   }
   return CopyFile(bench_ops::PictureJpeg(), path + ".jpg") &&

@@ -2,19 +2,19 @@
 """OpenCV doing the work of the filter benchmarks on the same pixels.
 
 Usage: peers_filters.py <raw file> [--rounds N] [--threads T]
-The raw file holds 6000 x 4000 pixels of B, G, R, A bytes, as bench_ops writes it when
-PICTA_BENCH_RAW names a path. Prints one line per row: <benchmark name> <peer name> <median ms>,
+The raw file holds the scenes' pictures as bench_ops writes them when PICTA_BENCH_RAW names a
+path (scenes.py). Prints one line per row: <benchmark name> <peer name> <median ms>,
 timed inside this process, each result made afresh.
 """
-import argparse
 import statistics
-import sys
 import time
 
 import cv2
 import numpy as np
 
-WIDTH, HEIGHT, THREADS = 6000, 4000, 15
+import scenes
+
+THREADS = 15
 
 
 def tent(smooth_ratio):
@@ -39,29 +39,25 @@ def tent(smooth_ratio):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("raw")
-    parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--threads", type=int, default=THREADS)
-    args = parser.parse_args()
+    args = scenes.arguments(THREADS, __doc__)
     rounds = args.rounds
-    pixels = np.fromfile(args.raw, np.uint8)
-    if pixels.size != WIDTH * HEIGHT * 4:
-        sys.exit(f"{args.raw}: expected {WIDTH * HEIGHT * 4} bytes, found {pixels.size}")
-    bgra = pixels.reshape(HEIGHT, WIDTH, 4)
-    # bilateralFilter takes one or three channels only.
-    bgr = np.ascontiguousarray(bgra[:, :, :3])
     cv2.setNumThreads(args.threads)
     tent1, tent25 = tent(1.0), tent(2.5)
-    rows = [
-        ("BM_Blur/5", "opencv-blur", lambda: cv2.blur(bgra, (5, 5))),
-        ("BM_Blur/11", "opencv-blur", lambda: cv2.blur(bgra, (11, 11))),
-        ("BM_Smooth/1", "opencv-filter2D", lambda: cv2.filter2D(bgra, -1, tent1)),
-        ("BM_Smooth/2.5", "opencv-filter2D", lambda: cv2.filter2D(bgra, -1, tent25)),
-        ("BM_SmoothEdges/1", "opencv-bilateralFilter", lambda: cv2.bilateralFilter(bgr, 5, 64, 2)),
-        ("BM_ReduceNoise/3", "opencv-medianBlur", lambda: cv2.medianBlur(bgra, 3)),
-        ("BM_ReduceNoise/5", "opencv-medianBlur", lambda: cv2.medianBlur(bgra, 5)),
-    ]
+    rows = []
+    for suffix, bgra in scenes.load(args.raw):
+        # bilateralFilter takes one or three channels only.
+        bgr = np.ascontiguousarray(bgra[:, :, :3])
+        rows += [(name + suffix, peer, work) for name, peer, work in [
+            ("BM_Blur/5", "opencv-blur", lambda bgra=bgra: cv2.blur(bgra, (5, 5))),
+            ("BM_Blur/11", "opencv-blur", lambda bgra=bgra: cv2.blur(bgra, (11, 11))),
+            ("BM_Smooth/1", "opencv-filter2D", lambda bgra=bgra: cv2.filter2D(bgra, -1, tent1)),
+            ("BM_Smooth/2.5", "opencv-filter2D",
+             lambda bgra=bgra: cv2.filter2D(bgra, -1, tent25)),
+            ("BM_SmoothEdges/1", "opencv-bilateralFilter",
+             lambda bgr=bgr: cv2.bilateralFilter(bgr, 5, 64, 2)),
+            ("BM_ReduceNoise/3", "opencv-medianBlur", lambda bgra=bgra: cv2.medianBlur(bgra, 3)),
+            ("BM_ReduceNoise/5", "opencv-medianBlur", lambda bgra=bgra: cv2.medianBlur(bgra, 5)),
+        ]]
     for name, peer, work in rows:
         work()  # warm-up
         times = []

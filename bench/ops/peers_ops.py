@@ -6,10 +6,9 @@ OpenCV is timed inside this process. libvips runs as the vips tool on .v files i
 reads the same input and writes a result of the same size.
 
 usage: peers_ops.py RAW [--rounds N] [--threads T]
-RAW is the picture bench_ops wrote (PICTA_BENCH_RAW): 6000 x 4000 B,G,R,A bytes, with RAW.jpg
-and RAW.png beside it. Prints one line per row: <benchmark name> <peer name> <median ms>.
+RAW holds the scenes' pictures as bench_ops wrote them (PICTA_BENCH_RAW; scenes.py), with the
+photo's RAW.jpg and RAW.png beside it. Prints one line per row: <benchmark name> <peer name> <median ms>.
 """
-import argparse
 import os
 import shutil
 import statistics
@@ -21,18 +20,12 @@ import time
 import cv2
 import numpy as np
 
-WIDTH, HEIGHT = 6000, 4000
+import scenes
+from scenes import HEIGHT, WIDTH
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("raw")
-    parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--threads", type=int, default=0)
-    args = parser.parse_args()
-    if args.threads > 0:
-        cv2.setNumThreads(args.threads)
-    bgra = np.fromfile(args.raw, dtype=np.uint8).reshape(HEIGHT, WIDTH, 4)
+def scene_rows(bgra):
+    """The rows that run on each scene's picture, without the scene's suffix."""
     bgr = cv2.cvtColor(bgra, cv2.COLOR_BGRA2BGR)
 
     # Brightness x1.23 then contrast x1.30 around mid grey, as one linear map of the bytes.
@@ -59,7 +52,7 @@ def main():
         y, cr, cb = cv2.split(ycc)
         return cv2.cvtColor(cv2.merge((cv2.equalizeHist(y), cr, cb)), cv2.COLOR_YCrCb2BGR)
 
-    rows = [
+    return [
         ("BM_BrightnessContrast/x1.23", lambda: cv2.convertScaleAbs(bgra, alpha=gain, beta=offset)),
         ("BM_HueSaturation/18_x1.3", hue_saturation),
         ("BM_Curves/rgb", lambda: cv2.LUT(bgra, curve)),
@@ -72,6 +65,17 @@ def main():
         ("BM_Resize/half",
          lambda: cv2.resize(bgra, (WIDTH // 2, HEIGHT // 2), interpolation=cv2.INTER_AREA)),
         ("BM_Crop/4000x2000", lambda: bgra[1000:3000, 1000:5000].copy()),
+    ]
+
+
+def main():
+    args = scenes.arguments()
+    if args.threads > 0:
+        cv2.setNumThreads(args.threads)
+    rows = []
+    for suffix, bgra in scenes.load(args.raw):
+        rows += [(name + suffix, work) for name, work in scene_rows(bgra)]
+    rows += [
         ("BM_JpegDecode/q90", lambda: cv2.imread(args.raw + ".jpg", cv2.IMREAD_UNCHANGED)),
         ("BM_PngDecode/rgba", lambda: cv2.imread(args.raw + ".png", cv2.IMREAD_UNCHANGED)),
     ]
@@ -141,22 +145,29 @@ def run_vips(args):
         return (time.perf_counter() - start) * 1000.0 if done.returncode == 0 else None
 
     try:
-        if vips(f"rawload '{args.raw}' in.v {WIDTH} {HEIGHT} 4") is None:
-            print("peers_ops.py: vips could not load the picture", file=sys.stderr)
-            return
-        for name, command, width, height, *baseline in VIPS_ROWS:
-            base_command = baseline[0] if baseline else f"embed in.v out.v 0 0 {width} {height}"
-            times = []
-            for _ in range(args.rounds):
-                base = vips(base_command)
-                work = vips(command)
-                if base is None or work is None:
-                    break
-                times.append(max(work - base, 0.0))
-            if len(times) == args.rounds:
-                print(f"{name} libvips {statistics.median(times):.3f}", flush=True)
+        for suffix in scenes.SUFFIXES:
+            load = f"rawload '{args.raw}' in.v {WIDTH} {HEIGHT} 4 --offset {scenes.offset(suffix)}"
+            if vips(load) is None:
+                print("peers_ops.py: vips could not load the picture", file=sys.stderr)
+                return
+            run_vips_rows(vips, suffix, args.rounds)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def run_vips_rows(vips, suffix, rounds):
+    """Times VIPS_ROWS on in.v, the picture of the scene with that suffix."""
+    for name, command, width, height, *baseline in VIPS_ROWS:
+        base_command = baseline[0] if baseline else f"embed in.v out.v 0 0 {width} {height}"
+        times = []
+        for _ in range(rounds):
+            base = vips(base_command)
+            work = vips(command)
+            if base is None or work is None:
+                break
+            times.append(max(work - base, 0.0))
+        if len(times) == rounds:
+            print(f"{name}{suffix} libvips {statistics.median(times):.3f}", flush=True)
 
 
 if __name__ == "__main__":

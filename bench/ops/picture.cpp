@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ops/photo.h"
+
 namespace bench_ops {
 namespace {
 
@@ -144,8 +146,14 @@ std::vector<std::uint8_t> Dng(const ZoBitmap& picture) {
 
 std::string ScratchFile(const std::string& name) { return Scratch() + "/" + name; }
 
-const ZoBitmap& Picture() {
-  static const ZoBitmap picture = [] {
+const char* Suffix(Scene scene) { return scene == Scene::kGradient ? "/gradient" : ""; }
+
+const ZoBitmap& Picture(Scene scene) {
+  if (scene == Scene::kPhoto) {
+    static const ZoBitmap photo = PhotoLike(kWidth, kHeight);
+    return photo;
+  }
+  static const ZoBitmap gradient = [] {
     ZoBitmap bitmap;
     bitmap.Create(ZoBitmap::PIXEL_FORMAT_RGBA, 32, kWidth, kHeight);
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
@@ -165,7 +173,7 @@ const ZoBitmap& Picture() {
     }
     return bitmap;
   }();
-  return picture;
+  return gradient;
 }
 
 const std::string& PictureJpeg() {

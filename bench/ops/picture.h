@@ -1,5 +1,5 @@
-// The 6000 x 4000 standard 32-bit picture that every row of bench_ops works on, and the files
-// made from it for the decode and develop rows.
+// The 6000 x 4000 standard 32-bit pictures that the rows of bench_ops work on, and the files
+// made from the photo-like one for the decode, encode and develop rows.
 #pragma once
 
 #include <cstdint>
@@ -12,23 +12,34 @@ namespace bench_ops {
 inline constexpr std::int32_t kWidth = 6000;
 inline constexpr std::int32_t kHeight = 4000;
 
-// Smooth gradients with noise over them: every byte value occurs, no run of equal pixels
-// helps a path, and the codecs see something closer to a photograph than pure noise.
-const picta::ZoBitmap& Picture();
+// Every pixel row runs on each scene; a row's name carries the scene's suffix.
+enum class Scene {
+  // Plasma shading, hard-edged shapes and grain of each channel's own (photo.h): the main case.
+  kPhoto,
+  // Smooth gradients with the same grain added to all three channels: colours repeat far more
+  // often than in a photograph.
+  kGradient,
+};
+inline constexpr Scene kScenes[] = {Scene::kPhoto, Scene::kGradient};
+
+// "" for the photo, "/gradient" for the gradient.
+const char* Suffix(Scene scene);
+
+const picta::ZoBitmap& Picture(Scene scene = Scene::kPhoto);
 
 // A path in the scratch folder, removed at exit, for files the rows write.
 std::string ScratchFile(const std::string& name);
 
-// The picture saved as a JPEG (quality 90) or PNG in a scratch folder, made once; empty when
+// The photo saved as a JPEG (quality 90) or PNG in a scratch folder, made once; empty when
 // it could not be written.
 const std::string& PictureJpeg();
 const std::string& PicturePng();
 
-// The picture in half floats, as SaveEXR writes it, and saved as an OpenEXR file (PIZ).
+// The photo in half floats, as SaveEXR writes it, and saved as an OpenEXR file (PIZ).
 const picta::ZoBitmap& PictureHdr();
 const std::string& PictureExr();
 
-// A camera file of the picture: a 6000 x 4000 DNG of 16-bit samples (12-bit data) in a red,
+// A camera file of the photo: a 6000 x 4000 DNG of 16-bit samples (12-bit data) in a red,
 // green, green, blue mosaic, uncompressed, with an sRGB camera matrix; deterministic.
 const std::string& PictureDng();
 

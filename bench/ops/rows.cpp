@@ -1,5 +1,5 @@
 // The colour, tone, conversion, geometry and decode rows of bench_ops, each on a fresh copy
-// of the picture made while the clock is stopped (the decoders read the picture's files).
+// of a scene's picture made while the clock is stopped (the decoders read the photo's files).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <picta/image/bitmap.h>
@@ -34,13 +35,19 @@ void InPlace(benchmark::State& state, const ZoBitmap& source,
   Counters(state);
 }
 
-const ZoBitmap& Picture24() {
-  static const ZoBitmap picture = [] {
-    ZoBitmap bitmap = Picture();
-    bitmap.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 24);
-    return bitmap;
-  }();
-  return picture;
+ZoBitmap Converted24(Scene scene) {
+  ZoBitmap bitmap = Picture(scene);
+  bitmap.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 24);
+  return bitmap;
+}
+
+const ZoBitmap& Picture24(Scene scene) {
+  if (scene == Scene::kPhoto) {
+    static const ZoBitmap photo = Converted24(scene);
+    return photo;
+  }
+  static const ZoBitmap gradient = Converted24(scene);
+  return gradient;
 }
 
 // Every pixel an independent random colour: hardly a colour repeats, so results kept by
@@ -98,18 +105,21 @@ struct Row {
   std::function<void(benchmark::State&)> run;
 };
 
-std::vector<Row> Rows() {
-  const auto inPlace = [](std::function<bool(ZoBitmap&)> operation,
-                          const ZoBitmap& (*source)() = Picture) {
-    return [operation, source](benchmark::State& state) { InPlace(state, source(), operation); };
+// An operation that changes the bitmap, timed on a copy of the picture that source gives.
+std::function<void(benchmark::State&)> Changing(std::function<bool(ZoBitmap&)> operation,
+                                                std::function<const ZoBitmap&()> source) {
+  return [operation, source](benchmark::State& state) { InPlace(state, source(), operation); };
+}
+
+// The rows that run on each scene, without the scene's suffix.
+std::vector<Row> SceneRows(Scene scene) {
+  const auto inPlace = [scene](std::function<bool(ZoBitmap&)> operation) {
+    return Changing(std::move(operation), [scene]() -> const ZoBitmap& { return Picture(scene); });
   };
   return {
       // Brightness x2^(1.5 x 0.2) = x1.23, then contrast around mid grey.
       {"BM_BrightnessContrast/x1.23",
        inPlace([](ZoBitmap& b) { return b.BrightnessContrast(0.2f, false, 0.5f, false, 1, 1); })},
-      {"BM_BrightnessContrast/x1.23_noise",
-       inPlace([](ZoBitmap& b) { return b.BrightnessContrast(0.2f, false, 0.5f, false, 1, 1); },
-               NoisePicture)},
       // 0.1 half turns are 18 degrees.
       {"BM_HueSaturation/18_x1.3",
        inPlace([](ZoBitmap& b) { return b.HueSaturation(0.1f, 0.3f); })},
@@ -120,9 +130,9 @@ std::vector<Row> Rows() {
       // Exponent 1 / 1.5.
       {"BM_Gamma/1.5", inPlace([](ZoBitmap& b) { return b.Gamma(0.2f, 1.0f); })},
       {"BM_Histogram/luminance",
-       [](benchmark::State& state) {
+       [scene](benchmark::State& state) {
          float bins[256];
-         ZoBitmap bitmap = Picture();
+         ZoBitmap bitmap = Picture(scene);
          for (auto _ : state) {
            if (!bitmap.Histogram(bins, 256, true, ZoBitmap::ATTRIBUTE_LUMINANCE)) {
              state.SkipWithError("the histogram failed");
@@ -136,12 +146,12 @@ std::vector<Row> Rows() {
       {"BM_Convert/32to24", inPlace([](ZoBitmap& b) {
          return b.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 24);
        })},
-      {"BM_Convert/24to32", inPlace(
-                                [](ZoBitmap& b) {
-                                  return b.Convert(ZoBitmap::QUALITY_HIGH,
-                                                   ZoBitmap::PIXEL_FORMAT_RGBA, 32);
-                                },
-                                Picture24)},
+      {"BM_Convert/24to32",
+       Changing(
+           [](ZoBitmap& b) {
+             return b.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 32);
+           },
+           [scene]() -> const ZoBitmap& { return Picture24(scene); })},
       {"BM_Convert/32to1555", inPlace([](ZoBitmap& b) {
          return b.Convert(ZoBitmap::QUALITY_HIGH, ZoBitmap::PIXEL_FORMAT_RGBA, 16, 0x7C00u, 0x03E0u,
                           0x001Fu, 0x8000u);
@@ -149,18 +159,31 @@ std::vector<Row> Rows() {
       {"BM_Resize/half",
        inPlace([](ZoBitmap& b) { return b.Resize(kWidth / 2, kHeight / 2, true); })},
       {"BM_Crop/4000x2000", inPlace([](ZoBitmap& b) { return b.Crop(1000, 1000, 4000, 2000); })},
+  };
+}
+
+// The rows that run once: on noise, and on the photo's files.
+std::vector<Row> OtherRows() {
+  return {
+      {"BM_BrightnessContrast/x1.23_noise",
+       Changing([](ZoBitmap& b) { return b.BrightnessContrast(0.2f, false, 0.5f, false, 1, 1); },
+                NoisePicture)},
       {"BM_JpegDecode/q90", [](benchmark::State& state) { Load(state, PictureJpeg()); }},
       {"BM_PngDecode/rgba", [](benchmark::State& state) { Load(state, PicturePng()); }},
   };
 }
 
 const bool registered = [] {
-  for (const Row& row : Rows()) {
-    benchmark::RegisterBenchmark(row.name, row.run)
+  const auto add = [](const std::string& name, const std::function<void(benchmark::State&)>& run) {
+    benchmark::RegisterBenchmark(name.c_str(), run)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinWarmUpTime(0.2);
+  };
+  for (const Scene scene : kScenes) {
+    for (const Row& row : SceneRows(scene)) add(row.name + std::string(Suffix(scene)), row.run);
   }
+  for (const Row& row : OtherRows()) add(row.name, row.run);
   benchmark::RegisterBenchmark("BM_JpegLoadPeak/MB", JpegLoadPeak)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()

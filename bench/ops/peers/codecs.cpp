@@ -116,8 +116,12 @@ int main(int argc, char** argv) {
     Print("BM_ExrEncode/piz", "OpenEXR",
           MedianMs(rounds, [&] { return WriteExr(raw + ".peer.exr", pixels); }));
     Print("BM_RawDevelop/dng", "LibRaw", MedianMs(rounds, [&] { return Develop(raw + ".dng"); }));
+    // The photo, the first of the pictures in the raw file.
+    std::vector<unsigned char> bgrx(std::size_t{kWidth} * kHeight * 4);
     std::ifstream in(raw, std::ios::binary);
-    const std::vector<unsigned char> bgrx{std::istreambuf_iterator<char>(in), {}};
+    if (!in.read(reinterpret_cast<char*>(bgrx.data()), static_cast<std::streamsize>(bgrx.size()))) {
+      bgrx.clear();
+    }
     tjhandle encoder = tjInitCompress();
     if (encoder != nullptr && bgrx.size() == std::size_t{kWidth} * kHeight * 4) {
       Print("BM_JpegEncode/q90", "TurboJPEG",
