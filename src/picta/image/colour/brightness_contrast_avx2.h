@@ -10,7 +10,7 @@
 
 namespace picta::brightness_contrast {
 
-inline constexpr int kAvx2Colours = 4;
+inline constexpr int kAvx2Colours = 16;
 
 struct ZoByteQuad {
   // Blue, green and red of each colour, in place.
