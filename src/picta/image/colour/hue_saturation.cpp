@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 
+#include <picta/image/colour/brightness_contrast_pixels.h>
 #include <picta/image/colour/chroma.h>
 #include <picta/image/colour/colour_memo.h>
+#include <picta/image/colour/lab_double_road.h>
 #include <picta/image/float_pixels.h>
 #include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/tone/lookup_table.h>
@@ -38,17 +40,21 @@ void TurnHue(ZoBitmap::ZoCIELAB& lab, float hueRatio) {
   lab.B = plane.F;
 }
 
+using Bytes = std::array<std::uint8_t, 3>;
+
 // Runs step over the area's colours, through the memo where the layout takes it, since a
-// result depends on the pixel's bytes alone.
-template <class Step>
-void ChromaRows(const ZoChromaArea& area, const Step& step) {
+// result depends on the pixel's bytes alone. Standard 32-bit colours the memo misses try
+// fast (byte-gamma table, bytes) first, which gives false where it cannot vouch for its bytes.
+template <class Step, class Fast>
+void ChromaRows(const ZoChromaArea& area, const Step& step, const Fast& fast) {
   ZoBitmap& bitmap = *area.Bitmap;
   if (!TakesColourMemo(bitmap)) {
     TransformFloatPixels(bitmap, area.X, area.Y, area.Width, area.Height, step);
     return;
   }
-  const auto memoised = [&](const auto& pixels) {
-    MemoisedColourRows<1>(area, [&](std::array<std::uint8_t, 3>* key, int) {
+  const auto memoised = [&](const auto& pixels, const auto& first) {
+    MemoisedColourRows<1>(area, [&](Bytes* key, int) {
+      if (first(*key)) return;
       // A pixel of its own, with room for accessors that move whole words.
       std::uint8_t pixel[8] = {(*key)[0], (*key)[1], (*key)[2]};
       ZoRGBAHDR c = pixels.Read(bitmap, pixel);
@@ -58,39 +64,70 @@ void ChromaRows(const ZoChromaArea& area, const Step& step) {
     });
   };
   if (IsStandardRgba(bitmap)) {
-    memoised(ZoStandardPixels());
+    brightness_contrast::EnsureGammaTables();
+    static const brightness_contrast::ZoByteGamma gamma;
+    memoised(ZoStandardPixels(), [&](Bytes& bytes) { return fast(gamma, bytes); });
   } else {
-    memoised(ZoAccessorPixels());
+    memoised(ZoAccessorPixels(), [](Bytes&) { return false; });
   }
+}
+
+// The saturation step and the way back to bytes on the double-precision road.
+bool ScaledChromaBytes(const ZoChromaArea& area, const ZoChromaTable& table,
+                       ZoBitmap::ZoCIELAB& lab, Bytes& bytes) {
+  if (area.SaturationActive) ScaleChroma(lab, table, true);
+  return lab_double_road::BytesOfLab(lab, bytes);
 }
 
 void HueSaturationRows(ZoChromaArea& area) {
   const ZoChromaTable table = MakeChromaTable(area.Table, area.TableSize);
-  ChromaRows(area, [&](ZoRGBAHDR& c) {
+  const auto fast = [&](const brightness_contrast::ZoByteGamma& gamma, Bytes& bytes) {
+    const float* linear = gamma.Linear;
     ZoBitmap::ZoCIELAB lab;
-    c.ToCIELAB(lab);
-    if (area.FirstActive) TurnHue(lab, area.FirstRatio);
-    if (area.SaturationActive) ScaleChroma(lab, table, true);
-    c.FromCIELAB(lab);
-  });
+    if (!lab_double_road::LabOfLinear(linear[bytes[2]], linear[bytes[1]], linear[bytes[0]], lab)) {
+      return false;
+    }
+    if (area.FirstActive) {
+      const float hue = lab_double_road::Hue(lab) + area.FirstRatio * numina::PI;
+      if (!lab_double_road::SetHue(lab, hue)) return false;
+    }
+    return ScaledChromaBytes(area, table, lab, bytes);
+  };
+  ChromaRows(
+      area,
+      [&](ZoRGBAHDR& c) {
+        ZoBitmap::ZoCIELAB lab;
+        c.ToCIELAB(lab);
+        if (area.FirstActive) TurnHue(lab, area.FirstRatio);
+        if (area.SaturationActive) ScaleChroma(lab, table, true);
+        c.FromCIELAB(lab);
+      },
+      fast);
 }
 
 void TemperatureSaturationRows(ZoChromaArea& area) {
   const ZoChromaTable table = MakeChromaTable(area.Table, area.TableSize);
   const float blue = 1.0f - area.FirstRatio;
   const float red = 1.0f + area.FirstRatio;
-  ChromaRows(area, [&](ZoRGBAHDR& c) {
+  const auto warm = [&](ZoRGBAHDR& c) {
     if (area.FirstActive) {
       c.Blue *= blue;
       c.Red *= red;
     }
-    if (area.SaturationActive) {
-      ZoBitmap::ZoCIELAB lab;
-      c.ToCIELAB(lab);
-      ScaleChroma(lab, table, true);
-      c.FromCIELAB(lab);
-    }
-  });
+  };
+  const auto fast = [](const brightness_contrast::ZoByteGamma&, Bytes&) { return false; };
+  ChromaRows(
+      area,
+      [&](ZoRGBAHDR& c) {
+        warm(c);
+        if (area.SaturationActive) {
+          ZoBitmap::ZoCIELAB lab;
+          c.ToCIELAB(lab);
+          ScaleChroma(lab, table, true);
+          c.FromCIELAB(lab);
+        }
+      },
+      fast);
 }
 
 template <class Worker>
