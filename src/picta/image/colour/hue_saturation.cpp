@@ -115,7 +115,18 @@ void TemperatureSaturationRows(ZoChromaArea& area) {
       c.Red *= red;
     }
   };
-  const auto fast = [](const brightness_contrast::ZoByteGamma&, Bytes&) { return false; };
+  // Without the saturation step no colour passes through L*a*b*, and the exact road is quick.
+  const auto fast = [&](const brightness_contrast::ZoByteGamma& gamma, Bytes& bytes) {
+    if (!area.SaturationActive) return false;
+    ZoRGBAHDR c(ZoBitmap::ZoRGBA(bytes[2], bytes[1], bytes[0], 0));
+    warm(c);
+    ZoBitmap::ZoCIELAB lab;
+    if (!lab_double_road::LabOfLinear(brightness_contrast::Decoded(c.Red), gamma.Linear[bytes[1]],
+                                      brightness_contrast::Decoded(c.Blue), lab)) {
+      return false;
+    }
+    return ScaledChromaBytes(area, table, lab, bytes);
+  };
   ChromaRows(
       area,
       [&](ZoRGBAHDR& c) {
