@@ -11,9 +11,11 @@
 #include <vector>
 
 #include <picta/image/bitmap.h>
+#include <picta/image/colour/brightness_contrast_avx2.h>
 #include <picta/image/colour/brightness_contrast_pixels.h>
 #include <picta/image/colour/chroma.h>
 #include <picta/image/colour/lab_double_road.h>
+#include <picta/image/colour/lab_double_road_avx2.h>
 #include <picta/maths/constants.h>
 #include "image/colour/saturation_table.h"
 #include "support/test_bitmaps.h"
@@ -103,6 +105,57 @@ TEST(LabDoubleRoadTest, SureStepsAreTheExtendedMethodsOwn) {
   EXPECT_LE(unsure * 10000, colours);
 }
 
+// The four-colour steps on every 13th colour, four neighbours of the cube at a time.
+TEST(LabDoubleRoadTest, Avx2StepsAreTheExtendedMethodsOwn) {
+  if (!brightness_contrast::UseAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+  constexpr int kFour = road::kAvx2Colours;
+  const float* linear = Gamma().Linear;
+  const std::vector<float> entries = test::SaturationTable(-0.4f);
+  const ZoChromaTable table = MakeChromaTable(entries.data(), test::kSaturationTableSize);
+  std::int64_t colours = 0, unsure = 0, wrong = 0;
+  for (std::uint32_t first = 0; first < (1u << 24); first += kStride * kFour) {
+    float red[kFour], green[kFour], blue[kFour];
+    ZoCIELAB exact[kFour];
+    for (int i = 0; i < kFour; ++i) {
+      const Bytes bytes =
+          CubeColour((first + kStride * static_cast<std::uint32_t>(i)) % (1u << 24));
+      red[i] = linear[bytes[2]];
+      green[i] = linear[bytes[1]];
+      blue[i] = linear[bytes[0]];
+      FloatColour(bytes).ToCIELAB(exact[i]);
+    }
+    ZoCIELAB lab[kFour];
+    const int labSure = road::LabOfLinearAvx2(red, green, blue, lab);
+    // Back from the exact values, scaled in chroma.
+    ZoCIELAB scaled[kFour];
+    Bytes expected[kFour];
+    for (int i = 0; i < kFour; ++i) {
+      scaled[i] = exact[i];
+      ScaleChroma(scaled[i], table, true);
+      ZoRGBAHDR back;
+      back.FromCIELAB(scaled[i]);
+      expected[i] = BytesOf(back);
+    }
+    Bytes result[kFour];
+    const int bytesSure = road::BytesOfLabAvx2(scaled, result);
+    for (int i = 0; i < kFour; ++i) {
+      colours += 2;
+      if ((labSure >> i & 1) == 0) {
+        ++unsure;
+      } else if (!SameBits(lab[i], exact[i])) {
+        ++wrong;
+      }
+      if ((bytesSure >> i & 1) == 0) {
+        ++unsure;
+      } else if (result[i] != expected[i]) {
+        ++wrong;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LE(unsure * 10000, colours);
+}
+
 // The road takes the double sine and cosine to be within 2^-47 of the extended ones, relative
 // to the result; they are checked here with a margin of eight, over angles spread across the
 // range the road takes and crowded near the zeros, where the relative error grows most.
@@ -155,7 +208,8 @@ ZoBitmap CubePicture() {
   return picture;
 }
 
-// The operation on the cube's colours against the colour methods pixel by pixel.
+// The operation on the cube's colours against the colour methods pixel by pixel, with the
+// four-colour steps (where the processor has AVX2) and without.
 TEST(LabDoubleRoadTest, OperationsGiveTheColourMethodsBytesOverTheCube) {
   const ZoBitmap picture = CubePicture();
   const Adjustment adjustments[] = {
@@ -190,10 +244,15 @@ TEST(LabDoubleRoadTest, OperationsGiveTheColourMethodsBytesOverTheCube) {
         expected.PixelHDR(x, y, c);
       }
     }
-    ZoBitmap result(picture);
-    EXPECT_TRUE(a.temperature ? result.TemperatureSaturation(a.first, a.saturation)
-                              : result.HueSaturation(a.first, a.saturation));
-    EXPECT_TRUE(test::SamePixels(result, expected));
+    for (const bool avx2 : {true, false}) {
+      SCOPED_TRACE(avx2 ? "AVX2 where there is" : "portable");
+      brightness_contrast::AllowAvx2(avx2);
+      ZoBitmap result(picture);
+      EXPECT_TRUE(a.temperature ? result.TemperatureSaturation(a.first, a.saturation)
+                                : result.HueSaturation(a.first, a.saturation));
+      brightness_contrast::AllowAvx2(true);
+      EXPECT_TRUE(test::SamePixels(result, expected));
+    }
   }
 }
 
