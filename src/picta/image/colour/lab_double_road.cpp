@@ -97,9 +97,9 @@ bool ScaledSum(float a, float scale, float b, float& out) {
 // The angles for which the error of the double sine and cosine is checked (by a test against
 // the extended ones); every hue plus a few half turns lies within.
 constexpr float kWidestAngle = 64.0f;
-// Relative to a result, the double sine and cosine are within a few units in the last place;
-// 2^-47 leaves them a margin of a thousand, with the root's and the product's roundings and
-// the extended road's own errors.
+// Relative to a result, the double sine and cosine are within about one unit in the last place
+// (2^-53) of the extended ones, and the test holds them to 2^-50; 2^-47 covers that with a
+// wide margin, with the root's and the product's roundings and the extended road's own errors.
 constexpr double kTurnRounding = 0x1p-47;
 
 }  // namespace
