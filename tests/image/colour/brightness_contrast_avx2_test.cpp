@@ -9,6 +9,7 @@
 
 #include <picta/image/bitmap.h>
 #include <picta/image/colour/brightness_contrast_avx2.h>
+#include "image/colour/photo_like.h"
 #include "support/test_bitmaps.h"
 
 namespace picta {
@@ -78,8 +79,38 @@ TEST(BrightnessContrastAvx2Test, SureColoursAreTheExtendedStepsOwn) {
   }
 }
 
+// Each adjustment on the area of picture with the AVX2 kernel (where the processor has it)
+// and without, against the extended-precision steps colour by colour.
+void ExpectPixelByPixel(const ZoBitmap& picture, std::int32_t x, std::int32_t y, std::int32_t w,
+                        std::int32_t h) {
+  for (const Adjustment& a : kAdjustments) {
+    SCOPED_TRACE(a.name);
+    ZoBitmap expected(picture);
+    ZoBitmap clipped(picture);
+    std::int32_t cx = x, cy = y, cw = w, ch = h;
+    ASSERT_TRUE(clipped.ClipArea(cx, cy, cw, ch));
+    for (std::int32_t row = cy; row < cy + ch; ++row) {
+      for (std::int32_t column = cx; column < cx + cw; ++column) {
+        const ZoBitmap::ZoRGBA c = picture.Pixel(column, row);
+        const Bytes result = bc::BrightnessThenContrast(Gamma(), Factor(a), Contrast(a), false,
+                                                        {c.Blue, c.Green, c.Red});
+        expected.Pixel(column, row, ZoBitmap::ZoRGBA(result[2], result[1], result[0], c.Alpha));
+      }
+    }
+    for (const bool avx2 : {true, false}) {
+      SCOPED_TRACE(avx2 ? "AVX2 where there is" : "portable");
+      bc::AllowAvx2(avx2);
+      ZoBitmap result(picture);
+      EXPECT_TRUE(result.BrightnessContrast(a.brightness, false, a.contrast, false, 1.0f, 1.0f,
+                                            x, y, w, h));
+      bc::AllowAvx2(true);
+      EXPECT_TRUE(test::SamePixels(result, expected));
+    }
+  }
+}
+
 // Random colours of every alpha, repeated so that the memo serves some, in areas of every
-// kind; each adjustment with the AVX2 kernel (where the processor has it) and without.
+// kind.
 TEST(BrightnessContrastAvx2Test, PicturesComeOutAsPixelByPixel) {
   std::mt19937 random(11);
   for (int round = 0; round < 6; ++round) {
@@ -99,30 +130,18 @@ TEST(BrightnessContrastAvx2Test, PicturesComeOutAsPixelByPixel) {
     const std::int32_t h = draw(height + 3, -1);
     SCOPED_TRACE(::testing::Message() << width << " x " << height << " area " << x << "," << y
                                       << "," << w << "," << h);
-    for (const Adjustment& a : kAdjustments) {
-      SCOPED_TRACE(a.name);
-      ZoBitmap expected(picture);
-      ZoBitmap clipped(picture);
-      std::int32_t cx = x, cy = y, cw = w, ch = h;
-      ASSERT_TRUE(clipped.ClipArea(cx, cy, cw, ch));
-      for (std::int32_t row = cy; row < cy + ch; ++row) {
-        for (std::int32_t column = cx; column < cx + cw; ++column) {
-          const ZoBitmap::ZoRGBA c = picture.Pixel(column, row);
-          const Bytes result = bc::BrightnessThenContrast(Gamma(), Factor(a), Contrast(a), false,
-                                                          {c.Blue, c.Green, c.Red});
-          expected.Pixel(column, row, ZoBitmap::ZoRGBA(result[2], result[1], result[0], c.Alpha));
-        }
-      }
-      for (const bool avx2 : {true, false}) {
-        SCOPED_TRACE(avx2 ? "AVX2 where there is" : "portable");
-        bc::AllowAvx2(avx2);
-        ZoBitmap result(picture);
-        EXPECT_TRUE(result.BrightnessContrast(a.brightness, false, a.contrast, false, 1.0f, 1.0f,
-                                              x, y, w, h));
-        bc::AllowAvx2(true);
-        EXPECT_TRUE(test::SamePixels(result, expected));
-      }
-    }
+    ExpectPixelByPixel(picture, x, y, w, h);
+  }
+}
+
+// Photo-like pictures, whose colours the memo mostly misses, whole.
+TEST(BrightnessContrastAvx2Test, PhotoLikePicturesComeOutAsPixelByPixel) {
+  std::mt19937 random(23);
+  for (int round = 0; round < 3; ++round) {
+    const auto width = static_cast<std::int32_t>(random() % 400 + 1);
+    const auto height = static_cast<std::int32_t>(random() % 150 + 1);
+    SCOPED_TRACE(::testing::Message() << width << " x " << height);
+    ExpectPixelByPixel(test::PhotoLikeBitmap(width, height, random()), 0, 0, -1, -1);
   }
 }
 

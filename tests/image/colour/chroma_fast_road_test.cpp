@@ -7,12 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
 #include <picta/image/bitmap.h>
 #include <picta/image/colour/chroma.h>
 #include <picta/maths/constants.h>
+#include "image/colour/photo_like.h"
+#include "image/colour/saturation_table.h"
 #include "support/random_area.h"
 #include "support/test_bitmaps.h"
 
@@ -22,7 +25,6 @@ namespace {
 using test::SamePixels;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
-constexpr std::int32_t kTableSize = 65536;
 
 struct Adjustment {
   const char* name;
@@ -39,21 +41,12 @@ const Adjustment kAdjustments[] = {
     {"cooler only", true, -0.7f, 0.0f},
 };
 
-std::vector<float> SaturationTable(float ratio) {
-  float horizontal[16], vertical[16];
-  SaturationCurvePoints(16, horizontal, vertical, ratio);
-  std::vector<float> table(kTableSize);
-  EXPECT_TRUE(
-      ZoBitmap::BuildCurveTable(horizontal, vertical, 16, 1.0f, table.data(), kTableSize));
-  return table;
-}
-
 ZoBitmap Reference(const ZoBitmap& source, const Adjustment& a, std::int32_t x0, std::int32_t y0,
                    std::int32_t w, std::int32_t h) {
   ZoBitmap result(source);
   EXPECT_TRUE(result.ClipArea(x0, y0, w, h));
-  const std::vector<float> entries = SaturationTable(a.saturation);
-  const ZoChromaTable table = MakeChromaTable(entries.data(), kTableSize);
+  const std::vector<float> entries = test::SaturationTable(a.saturation);
+  const ZoChromaTable table = MakeChromaTable(entries.data(), test::kSaturationTableSize);
   const float shift = a.first * 0.25f;
   for (std::int32_t y = y0; y < y0 + h; ++y) {
     for (std::int32_t x = x0; x < x0 + w; ++x) {
@@ -86,18 +79,46 @@ bool Adjust(ZoBitmap& bitmap, const Adjustment& a, std::int32_t x, std::int32_t 
                        : bitmap.HueSaturation(a.first, a.saturation, x, y, w, h);
 }
 
+// Each adjustment of the list on the area of source against the per-pixel steps.
+template <class Adjustments>
+void ExpectPerPixelSteps(const ZoBitmap& source, const test::RandomArea& area,
+                         const Adjustments& adjustments) {
+  const auto [x, y, w, h] = area;
+  for (const Adjustment& a : adjustments) {
+    SCOPED_TRACE(a.name);
+    ZoBitmap fast(source);
+    ASSERT_TRUE(Adjust(fast, a, x, y, w, h));
+    EXPECT_TRUE(SamePixels(fast, Reference(source, a, x, y, w, h)));
+  }
+}
+
 TEST(ChromaFastRoadTest, GivesThePerPixelStepsInEveryLayout) {
   test::ForRandomPictures(21, 3, 200, 40, 20,
                           [&](const ZoBitmap& source, const test::RandomArea& area,
                               std::mt19937&, int) {
-    const auto [x, y, w, h] = area;
-    for (const Adjustment& a : kAdjustments) {
-      SCOPED_TRACE(a.name);
-      ZoBitmap fast(source);
-      ASSERT_TRUE(Adjust(fast, a, x, y, w, h));
-      EXPECT_TRUE(SamePixels(fast, Reference(source, a, x, y, w, h)));
-    }
-  });
+                            ExpectPerPixelSteps(source, area, kAdjustments);
+                          });
+}
+
+// Photo-like pictures, whose colours the memo mostly misses, in random areas: the double road
+// and the memo's hits together give every pixel its own result; hues turned past the angles
+// the double road takes go the extended road.
+TEST(ChromaFastRoadTest, PhotoLikePicturesGiveThePerPixelSteps) {
+  std::vector<Adjustment> adjustments(std::begin(kAdjustments), std::end(kAdjustments));
+  adjustments.push_back({"hue +5400, saturation x1.3", false, 30.0f, 0.3f});
+  std::mt19937 random(41);
+  const auto draw = [&random](std::int32_t count, std::int32_t first) {
+    return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(count)) + first;
+  };
+  for (int round = 0; round < 4; ++round) {
+    const std::int32_t width = draw(300, 1);
+    const std::int32_t height = draw(120, 1);
+    const ZoBitmap picture = test::PhotoLikeBitmap(width, height, random());
+    const test::RandomArea area{draw(width + 2, -2), draw(height + 2, -2), draw(width + 3, -1),
+                                draw(height + 3, -1)};
+    SCOPED_TRACE(::testing::Message() << width << " x " << height << " " << area);
+    ExpectPerPixelSteps(picture, area, adjustments);
+  }
 }
 
 // Half the pixels copied, byte for byte, from others, so that the memo serves them, in every

@@ -10,7 +10,7 @@
 
 namespace picta::brightness_contrast {
 
-inline constexpr int kAvx2Colours = 4;
+inline constexpr int kAvx2Colours = 16;
 
 struct ZoByteQuad {
   // Blue, green and red of each colour, in place.
@@ -19,10 +19,11 @@ struct ZoByteQuad {
   bool Sure[kAvx2Colours];
 };
 
-// Whether this processor runs BrightnessThenContrastAvx2 and the tests have not ruled it out.
+// Whether this processor runs the AVX2 colour kernels (this one and the four-colour L*a*b*
+// steps) and the tests have not ruled it out.
 bool UseAvx2();
 
-// For tests: whether the AVX2 kernel may be taken where the processor has it (by default it
+// For tests: whether the AVX2 kernels may be taken where the processor has it (by default it
 // may), so that the portable road is tested on any processor.
 void AllowAvx2(bool allowed);
 

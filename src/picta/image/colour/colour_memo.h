@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <emmintrin.h>
+
 #include <picta/image/bitmap.h>
 #include <picta/image/geometry/pixel_moves.h>
 #include <picta/image/operation_area.h>
@@ -53,6 +55,19 @@ void MemoisedColourRows(const ZoOperationArea& area, std::int32_t step, Colours&
     std::uint32_t Key;
     Bytes Result;
   };
+  static_assert(sizeof(Entry) == 8 && kWays == 4, "a set's keys are read as two vectors");
+  // The way whose key is key, or kWays: the four keys compared at once, so that a lookup takes
+  // one branch.
+  const auto wayOf = [](const Entry* set, std::uint32_t key) {
+    const auto* ways = reinterpret_cast<const __m128*>(set);
+    const __m128 keys = _mm_shuffle_ps(_mm_loadu_ps(reinterpret_cast<const float*>(ways)),
+                                       _mm_loadu_ps(reinterpret_cast<const float*>(ways + 1)),
+                                       _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128i equal = _mm_cmpeq_epi32(_mm_castps_si128(keys),
+                                          _mm_set1_epi32(static_cast<std::int32_t>(key)));
+    return std::countr_zero(static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(equal))) |
+                            (1u << kWays));
+  };
   const std::unique_ptr<Entry[]> memo = AllocateTable<Entry>(std::int64_t{kWays} << setBits);
   const auto setOf = [&memo, setBits](std::uint32_t key) {
     return &memo[std::size_t{(key * 0x9E3779B1u) >> (32 - setBits)} * kWays];
@@ -83,10 +98,9 @@ void MemoisedColourRows(const ZoOperationArea& area, std::int32_t step, Colours&
       const std::uint32_t key = keyOf(p);
       if (use) {
         const Entry* set = setOf(key);
-        const Entry* found =
-            std::find_if(set, set + kWays, [key](const Entry& e) { return e.Key == key; });
-        if (found != set + kWays) {
-          store(found->Result, p);
+        const int way = wayOf(set, key);
+        if (way != kWays) {
+          store(set[way].Result, p);
           ++hits;
           continue;
         }

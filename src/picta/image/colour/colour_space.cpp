@@ -6,6 +6,7 @@
 #include <picta/image/bitmap.h>
 #include <picta/image/colour/colour_matrix.h>
 #include <picta/image/colour/gamma.h>
+#include <picta/image/colour/lab_constants.h>
 #include <picta/maths/extended.h>
 
 namespace picta {
@@ -14,14 +15,7 @@ namespace {
 using numina::Extended;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
-// D65 white.
-constexpr float kWhiteX = 0.95047f;
-constexpr float kWhiteZ = 1.08883f;
-constexpr float kLinearLimit = 0.008856f;
-constexpr float kLinearSlope = 7.787f;
-constexpr float kLinearOffset = 0.13793103f;  // 16/116
-constexpr float kCubeLimit = 0.206893f;
-constexpr float kInverseLinearSlope = 0.12841916f;  // 1/7.787
+using namespace lab;
 
 std::array<float, 3> DecodedRGB(const ZoRGBAHDR& colour) {
   std::array<float, 3> rgb = {colour.Red, colour.Green, colour.Blue};
@@ -39,9 +33,9 @@ void SetEncodedRGB(ZoRGBAHDR& colour, std::array<float, 3> rgb) {
 // A bit-level first guess refined by one Newton step: within about 0.05% of the cube root,
 // for a fraction of the cost of the power function.
 float CubeRootEstimate(float t) {
-  const float c = std::bit_cast<float>(std::bit_cast<std::uint32_t>(t) / 3 + 0x2A508935u);
+  const float c = std::bit_cast<float>(std::bit_cast<std::uint32_t>(t) / 3 + kCubeRootBias);
   const Extended ce = c;
-  return static_cast<float>(ce - (ce - t / (ce * ce)) * 0.33333334f);
+  return static_cast<float>(ce - (ce - t / (ce * ce)) * kThird);
 }
 
 float LabCompress(float t) {
@@ -83,7 +77,7 @@ ZoBitmap::ZoCIELAB& ZoRGBAHDR::ToCIELAB(ZoCIELAB& out) const {
 }
 
 ZoRGBAHDR& ZoRGBAHDR::FromCIELAB(const ZoCIELAB& colour) {
-  const float fy = static_cast<float>((Extended{colour.L} + 16.0f) * 0.00862069f);
+  const float fy = static_cast<float>((Extended{colour.L} + 16.0f) * kInverse116);
   const float fx = static_cast<float>(Extended{colour.A} * 0.002f + fy);
   const float fz = static_cast<float>(fy - Extended{colour.B} * 0.005f);
   const std::array<float, 3> xyz = {static_cast<float>(Extended{LabExpand(fx)} * kWhiteX),
