@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/sanitizers.h"
+
 namespace picta::test {
 
 // The figure of /proc/self/status under wanted (such as "VmPeak:"), in bytes; 0 when the
@@ -33,17 +35,7 @@ inline std::uint64_t PeakResidentBytes() { return StatusBytes("VmHWM:"); }
 
 // ThreadSanitizer keeps shadow pages beside every page a program touches, so resident figures
 // under it say nothing about the program's own memory.
-#if defined(__SANITIZE_THREAD__)
-inline constexpr bool kResidentFiguresMeanSomething = false;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-inline constexpr bool kResidentFiguresMeanSomething = false;
-#else
-inline constexpr bool kResidentFiguresMeanSomething = true;
-#endif
-#else
-inline constexpr bool kResidentFiguresMeanSomething = true;
-#endif
+inline constexpr bool kResidentFiguresMeanSomething = !kThreadSanitizer;
 
 // Rises when one call of a reader takes more than this; small files never need so much.
 inline constexpr std::uint64_t kSmallFileMemory = 64u << 20;

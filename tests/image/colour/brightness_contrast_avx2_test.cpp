@@ -10,6 +10,7 @@
 #include <picta/image/bitmap.h>
 #include <picta/image/colour/brightness_contrast_avx2.h>
 #include "image/colour/photo_like.h"
+#include "support/sanitizers.h"
 #include "support/test_bitmaps.h"
 
 namespace picta {
@@ -47,7 +48,7 @@ const bc::ZoByteGamma& Gamma() {
   return gamma;
 }
 
-// Every 13th colour of the cube, in fours.
+// The cube's colours, in fours.
 TEST(BrightnessContrastAvx2Test, SureColoursAreTheExtendedStepsOwn) {
   if (!bc::UseAvx2()) GTEST_SKIP() << "this processor has no AVX2";
   for (const Adjustment& a : kAdjustments) {
@@ -55,10 +56,10 @@ TEST(BrightnessContrastAvx2Test, SureColoursAreTheExtendedStepsOwn) {
     std::int64_t colours = 0;
     std::int64_t unsure = 0;
     std::int64_t wrong = 0;
-    for (std::uint32_t c = 0; c < (1u << 24); c += 13 * bc::kAvx2Colours) {
+    for (std::uint32_t c = 0; c < (1u << 24); c += test::kCubeStride * bc::kAvx2Colours) {
       bc::ZoByteQuad quad{};
       for (int i = 0; i < bc::kAvx2Colours; ++i) {
-        const std::uint32_t colour = c + 13u * static_cast<std::uint32_t>(i);
+        const std::uint32_t colour = c + test::kCubeStride * static_cast<std::uint32_t>(i);
         const auto byte = [colour](int at) { return static_cast<std::uint8_t>(colour >> at); };
         quad.Colours[i] = {byte(0), byte(8), byte(16)};
       }

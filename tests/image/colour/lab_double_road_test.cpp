@@ -18,6 +18,7 @@
 #include <picta/image/colour/lab_double_road_avx2.h>
 #include <picta/maths/constants.h>
 #include "image/colour/saturation_table.h"
+#include "support/sanitizers.h"
 #include "support/test_bitmaps.h"
 
 namespace picta {
@@ -28,8 +29,7 @@ using Bytes = std::array<std::uint8_t, 3>;
 using ZoCIELAB = ZoBitmap::ZoCIELAB;
 using ZoRGBAHDR = ZoBitmap::ZoRGBAHDR;
 
-// Every 13th colour of the cube keeps the tests quick under the sanitizers.
-constexpr std::uint32_t kStride = 13;
+constexpr std::uint32_t kStride = test::kCubeStride;
 
 Bytes CubeColour(std::uint32_t colour) {
   return {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
@@ -55,7 +55,7 @@ const brightness_contrast::ZoByteGamma& Gamma() {
   return gamma;
 }
 
-// Each step of the road on every 13th colour: where it is sure, its floats and bytes are those
+// Each step of the road over the cube: where it is sure, its floats and bytes are those
 // of the extended-precision methods; it is unsure of hardly any colour.
 TEST(LabDoubleRoadTest, SureStepsAreTheExtendedMethodsOwn) {
   const float* linear = Gamma().Linear;
@@ -105,7 +105,7 @@ TEST(LabDoubleRoadTest, SureStepsAreTheExtendedMethodsOwn) {
   EXPECT_LE(unsure * 10000, colours);
 }
 
-// The four-colour steps on every 13th colour, four neighbours of the cube at a time.
+// The four-colour steps over the cube, four neighbours at a time.
 TEST(LabDoubleRoadTest, Avx2StepsAreTheExtendedMethodsOwn) {
   if (!brightness_contrast::UseAvx2()) GTEST_SKIP() << "this processor has no AVX2";
   constexpr int kFour = road::kAvx2Colours;
@@ -192,7 +192,7 @@ struct Adjustment {
   float saturation;
 };
 
-// Every 13th colour of the cube as the pixels of one picture, alpha at random.
+// The cube's colours as the pixels of one picture, alpha at random.
 ZoBitmap CubePicture() {
   constexpr std::int32_t kWidth = 1024;
   const std::uint32_t count = ((1u << 24) + kStride - 1) / kStride;
