@@ -66,4 +66,19 @@ class ByteReader {
   bool ok_;
 };
 
+// A number of 1 to 4 bytes at position, in the byte order that a TIFF-structured block names
+// for itself; nullopt when it would reach past the end.
+inline std::optional<std::uint32_t> OrderedNumber(std::span<const std::uint8_t> bytes,
+                                                  std::uint64_t position, int size,
+                                                  bool bigEndian) {
+  if (position > bytes.size() || static_cast<std::uint64_t>(size) > bytes.size() - position) {
+    return std::nullopt;
+  }
+  std::uint32_t value = 0;
+  for (int i = 0; i < size; ++i) {
+    value = (value << 8) | bytes[position + static_cast<std::uint64_t>(bigEndian ? i : size - 1 - i)];
+  }
+  return value;
+}
+
 }  // namespace picta

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <picta/platform/byte_reader.h>
+
 namespace picta {
 namespace {
 
@@ -17,13 +19,7 @@ class TiffBytes {
   TiffBytes(std::span<std::uint8_t> bytes, bool bigEndian) : bytes_(bytes), big_(bigEndian) {}
 
   std::optional<std::uint32_t> Get(std::uint64_t position, int size) const {
-    if (!Fits(position, size)) return std::nullopt;
-    std::uint32_t value = 0;
-    for (int i = 0; i < size; ++i) {
-      const std::uint8_t byte = bytes_[position + static_cast<std::uint64_t>(big_ ? i : size - 1 - i)];
-      value = (value << 8) | byte;
-    }
-    return value;
+    return OrderedNumber(bytes_, position, size, big_);
   }
 
   void Put(std::uint64_t position, int size, std::uint32_t value) {

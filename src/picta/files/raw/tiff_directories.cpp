@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include <picta/platform/byte_reader.h>
+
 namespace picta {
 namespace {
 
@@ -30,13 +32,9 @@ class Reader {
   bool Fits(std::uint64_t offset, std::uint64_t length) const {
     return offset <= bytes_.size() && length <= bytes_.size() - offset;
   }
+  // Callers check Fits first; a number past the end reads as 0.
   std::uint32_t Get(std::uint64_t offset, int length) const {
-    std::uint32_t value = 0;
-    for (int i = 0; i < length; ++i) {
-      const std::uint32_t byte = bytes_[offset + (big_ ? i : length - 1 - i)];
-      value = (value << 8) | byte;
-    }
-    return value;
+    return OrderedNumber(bytes_, offset, length, big_).value_or(0);
   }
 
  private:
