@@ -32,8 +32,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
 
 bool RewriteFile(const std::string& nativePath,
                  const std::function<bool(std::span<const std::uint8_t> old,
-                                          ZoFileReplacement& replacement)>& write) {
-  ZoFileReplacement replacement(nativePath);
+                                          basalt::ZoFileReplacement& replacement)>& write) {
+  basalt::ZoFileReplacement replacement(nativePath);
   // Opened first, so that a file that may not be replaced is not read for nothing.
   if (!replacement.Open()) return false;
   const std::optional<std::vector<std::uint8_t>> old = ReadWholeFile(nativePath);

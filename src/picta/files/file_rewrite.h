@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include <picta/files/file_replacement.h>
+#include <picta/core/file_replacement.h>
 
 namespace picta {
 
@@ -18,6 +18,6 @@ namespace picta {
 // refused before anything is made.
 bool RewriteFile(const std::string& nativePath,
                  const std::function<bool(std::span<const std::uint8_t> old,
-                                          ZoFileReplacement& replacement)>& write);
+                                          basalt::ZoFileReplacement& replacement)>& write);
 
 }  // namespace picta

@@ -7,7 +7,7 @@
 #include <picta/core/checked_arithmetic.h>
 #include <picta/core/mapped_file.h>
 #include <picta/files/byte_writer.h>
-#include <picta/files/file_replacement.h>
+#include <picta/core/file_replacement.h>
 #include <picta/platform/byte_reader.h>
 #include <picta/files/mapped_file_bytes.h>
 #include <picta/image/bitmap.h>
@@ -150,7 +150,7 @@ bool ZoBitmap::SaveBMP(const char16_t* fileName) const {
     header.U8(e.Red);
     header.U8(e.Alpha);
   }
-  ZoFileReplacement file(fileName);
+  basalt::ZoFileReplacement file(fileName);
   if (!file.Open() || !file.Write(header.Data().data(), header.Data().size())) return false;
   const std::uint64_t row_bytes = static_cast<std::uint64_t>(clone->NumPixelBytes(-1, 1, -1));
   std::vector<std::uint8_t> row(stride, 0);

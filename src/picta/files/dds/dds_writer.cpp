@@ -8,7 +8,7 @@
 #include <picta/files/dds/dds.h>
 #include <picta/files/dds/mipmap.h>
 #include <picta/files/dds/mipmap_collection.h>
-#include <picta/files/file_replacement.h>
+#include <picta/core/file_replacement.h>
 
 namespace picta {
 namespace {
@@ -60,7 +60,7 @@ bool DefaultChannelOrder(const ZoBitmap::ZoPixelFormatDescriptor& d) {
 }
 
 // The level's pixels as stored, except that float channels go red first, as the FourCC says.
-bool WriteLevel(ZoFileReplacement& file, const ZoBitmap& b) {
+bool WriteLevel(basalt::ZoFileReplacement& file, const ZoBitmap& b) {
   const ZoBitmap::ZoPixelFormatDescriptor& d = b.PixelFormatDescriptor;
   if (d.Format != ZoBitmap::PIXEL_FORMAT_RGBA_HDR || DefaultChannelOrder(d)) {
     return file.Write(b.Pixels, static_cast<std::size_t>(b.NumPixelBytes()));
@@ -100,7 +100,7 @@ bool FollowsChain(const ZoBitmap& level, const ZoBitmap& top, std::uint32_t inde
 }
 
 // Opens the new file and writes the magic and the header.
-bool StartFile(ZoFileReplacement& file, const ZoDdsHeader& header) {
+bool StartFile(basalt::ZoFileReplacement& file, const ZoDdsHeader& header) {
   const std::vector<std::uint8_t> bytes = DdsHeaderBytes(header);
   return file.Open() && file.Write(bytes.data(), bytes.size());
 }
@@ -109,7 +109,7 @@ bool StartFile(ZoFileReplacement& file, const ZoDdsHeader& header) {
 
 bool ZoBitmap::SaveDDS(const char16_t* fileName) const {
   const auto header = SingleLevelHeader(*this);
-  ZoFileReplacement file(fileName);
+  basalt::ZoFileReplacement file(fileName);
   return header && StartFile(file, *header) && WriteLevel(file, *this) && file.Commit(false);
 }
 
@@ -123,7 +123,7 @@ bool ZoMipmap::SaveDDS(const char16_t* fileName) const {
   }
   header->MipMapCount = static_cast<std::uint32_t>(levels_.size());
   header->Caps = H::kCapsMipMapChain;
-  ZoFileReplacement file(fileName);
+  basalt::ZoFileReplacement file(fileName);
   if (!StartFile(file, *header)) return false;
   for (const auto& level : levels_) {
     if (!WriteLevel(file, *level)) return false;

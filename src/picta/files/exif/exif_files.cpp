@@ -46,7 +46,7 @@ ImagePtr OpenImage(std::span<const std::uint8_t> bytes) {
 }
 
 // The image's bytes as Exiv2 left them, whole, into the new file.
-bool WriteImage(Exiv2::Image& image, ZoFileReplacement& replacement) {
+bool WriteImage(Exiv2::Image& image, basalt::ZoFileReplacement& replacement) {
   Exiv2::BasicIo& io = image.io();
   if (io.open() != 0) return false;
   Exiv2::IoCloser closer(io);
@@ -179,7 +179,7 @@ bool ZoEXIFProperties::Save(const char16_t* fileName) const {
   const std::optional<std::string> path = basalt::ResolvedNativeFileName(fileName);
   if (!path) return false;
   return RewriteFile(*path, [this](std::span<const std::uint8_t> old,
-                                   ZoFileReplacement& replacement) {
+                                   basalt::ZoFileReplacement& replacement) {
     try {
       ImagePtr image = OpenImage(old);
       if (!image) return false;
@@ -245,7 +245,7 @@ bool ZoEXIFProperties::Clone(const char16_t* fileName, const char16_t* fromFileN
     if (!source) return false;
     source->readMetadata();
     return RewriteFile(*to, [&source](std::span<const std::uint8_t> old,
-                                      ZoFileReplacement& replacement) {
+                                      basalt::ZoFileReplacement& replacement) {
       try {
         // The target's own metadata is read first: unread, its colour profile, comment, IPTC
         // and XMP data would be dropped by the write.

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include <picta/files/exr/exr_threads.h>
-#include <picta/files/file_replacement.h>
+#include <picta/core/file_replacement.h>
 #include <picta/image/bitmap.h>
 
 namespace picta {
@@ -21,7 +21,8 @@ namespace {
 // library's destructor, which swallows exceptions: the replacement remembers it.
 class ReplacementStream : public Imf::OStream {
  public:
-  explicit ReplacementStream(ZoFileReplacement& file) : Imf::OStream(file.Copy().c_str()), file_(file) {}
+  explicit ReplacementStream(basalt::ZoFileReplacement& file)
+      : Imf::OStream(file.Copy().c_str()), file_(file) {}
 
   void write(const char c[], int n) override {
     if (n < 0 || !file_.Write(c, static_cast<std::size_t>(n))) {
@@ -35,7 +36,7 @@ class ReplacementStream : public Imf::OStream {
   }
 
  private:
-  ZoFileReplacement& file_;
+  basalt::ZoFileReplacement& file_;
 };
 
 // Half floats in every channel: the library takes the pixels where they are, whatever the
@@ -88,7 +89,7 @@ bool ZoBitmap::SaveEXR(const char16_t* fileName) const {
     }
     if (!converted->Convert(QUALITY_HIGH, PIXEL_FORMAT_RGBA_HDR, 64, 0, 1, 2, 3)) return false;
   }
-  ZoFileReplacement file(fileName);
+  basalt::ZoFileReplacement file(fileName);
   if (!file.Open()) return false;
   // No exception leaves the library: a file that cannot be written is false.
   try {

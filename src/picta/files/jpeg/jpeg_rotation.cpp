@@ -92,7 +92,7 @@ bool TurnFile(TurnObjects& objects, std::span<const std::uint8_t> file, Turn tur
 }
 
 bool WriteRotated(std::span<const std::uint8_t> source, Turn turn,
-                  ZoFileReplacement& replacement) {
+                  basalt::ZoFileReplacement& replacement) {
   if (source.size() > ULONG_MAX) return false;
   std::vector<JOCTET> buffer(kReplacementBufferBytes);
   ReplacementDestination output{{}, &replacement, buffer.data(), buffer.size()};
@@ -112,7 +112,7 @@ bool ZoBitmap::SaveOrientation(const char16_t* fileName, std::int32_t degrees) c
   if (!native) return false;
   try {
     return RewriteFile(*native, [&](std::span<const std::uint8_t> source,
-                                    ZoFileReplacement& replacement) {
+                                    basalt::ZoFileReplacement& replacement) {
       return WriteRotated(source, *turn, replacement);
     });
   } catch (const std::exception&) {

@@ -8,7 +8,7 @@
 #include <picta/core/file_functions.h>
 #include <picta/core/file_name.h>
 #include <picta/core/native_file_name.h>
-#include <picta/files/file_replacement.h>
+#include <picta/core/file_replacement.h>
 #include <picta/files/jpeg/jpeg_error.h>
 #include <picta/files/jpeg/replacement_destination.h>
 #include <picta/files/jpegmeta/exif_thumbnail.h>
@@ -128,7 +128,7 @@ bool ZoBitmap::SaveJPEG(const char16_t* fileName, std::int32_t quality, bool pre
   if (!native) return false;
   try {
     // Made first, so that a target that cannot be replaced is left wholly alone.
-    ZoFileReplacement replacement(*native);
+    basalt::ZoFileReplacement replacement(*native);
     if (!replacement.Open()) return false;
     // The old file's Exif block loses its thumbnail on the way, while the old file itself stays
     // as it is until the new one replaces it.

@@ -6,7 +6,7 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
-#include <picta/files/file_replacement.h>
+#include <picta/core/file_replacement.h>
 
 namespace picta {
 
@@ -14,7 +14,7 @@ inline constexpr std::size_t kReplacementBufferBytes = 65536;
 
 struct ReplacementDestination {
   jpeg_destination_mgr Manager;  // first: the library holds a pointer to it
-  ZoFileReplacement* File;
+  basalt::ZoFileReplacement* File;
   JOCTET* Buffer;
   std::size_t BufferBytes;
 };

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include <picta/files/file_replacement.h>
+#include <picta/core/file_replacement.h>
 #include <picta/files/jpegmeta/messages.h>
 #include <picta/files/jpegmeta/meta_files.h>
 #include <picta/files/jpegmeta/sections.h>
@@ -16,7 +16,7 @@ namespace {
 // permission bits and modification time.
 void WriteBack(const std::string& path, const std::string& nativePath) {
   JpegMetaReport(stdout, "Modified: %s\n", path.c_str());
-  ZoFileReplacement replacement(nativePath);
+  basalt::ZoFileReplacement replacement(nativePath);
   JpegSectionsWriteFile(replacement);
   if (!replacement.Commit(true))
     JpegMetaFatalError("Could not replace the file with its rewritten copy");
@@ -34,7 +34,7 @@ void JpegMetaProcessFile(const std::string& path) {
       native ? os::StatusOfFile(native->c_str()) : std::nullopt;
   if (!status) JpegMetaFatalError("No such file");
   const JpegMetaRunSettings& settings = state.Settings;
-  if (settings.Modify && IsReadOnlyFile(*native)) {
+  if (settings.Modify && basalt::IsReadOnlyFile(*native)) {
     JpegMetaReport(stdout, "Skipping readonly file '%s'\n", path.c_str());
     return;
   }

@@ -1,7 +1,7 @@
 // Writes the section list back as a JPEG file.
 #include <limits>
 
-#include <picta/files/file_replacement.h>
+#include <picta/core/file_replacement.h>
 #include <picta/files/jpegmeta/exif_numbers.h>
 #include <picta/files/jpegmeta/messages.h>
 #include <picta/files/jpegmeta/sections.h>
@@ -33,7 +33,7 @@ std::vector<std::uint8_t> JfifHeader(const JpegMetaImageInfo& info) {
 
 }  // namespace
 
-void JpegSectionsWriteFile(ZoFileReplacement& file) {
+void JpegSectionsWriteFile(basalt::ZoFileReplacement& file) {
   const JpegMetaState& state = JpegMeta();
   if (!state.HaveAll || state.Sections.empty())
     JpegMetaFatalError("Can't write back - didn't read all");

@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include <picta/files/file_replacement.h>
+#include <picta/core/file_replacement.h>
 #include <picta/image/bitmap.h>
 
 namespace picta {
@@ -17,7 +17,7 @@ namespace {
 struct PngJob {
   png_structp png;
   png_infop info;
-  ZoFileReplacement* file;
+  basalt::ZoFileReplacement* file;
   const ZoBitmap* image;
   png_bytepp rows;
   int colourType;
@@ -25,7 +25,7 @@ struct PngJob {
 };
 
 void WriteToFile(png_structp png, png_bytep data, std::size_t length) {
-  auto* file = static_cast<ZoFileReplacement*>(png_get_io_ptr(png));
+  auto* file = static_cast<basalt::ZoFileReplacement*>(png_get_io_ptr(png));
   if (!file->Write(data, length)) png_error(png, "write failed");
 }
 
@@ -111,7 +111,7 @@ bool ZoBitmap::SavePNG(const char16_t* fileName) const {
   if (structs.png == nullptr) return false;
   structs.info = png_create_info_struct(structs.png);
   if (structs.info == nullptr) return false;
-  ZoFileReplacement file(fileName);
+  basalt::ZoFileReplacement file(fileName);
   return file.Open() &&
          WritePng({structs.png, structs.info, &file, clone.get(), rows.get(), colourType,
                    alphaBits}) &&

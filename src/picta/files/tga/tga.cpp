@@ -6,7 +6,7 @@
 
 #include <picta/core/mapped_file.h>
 #include <picta/files/byte_writer.h>
-#include <picta/files/file_replacement.h>
+#include <picta/core/file_replacement.h>
 #include <picta/files/mapped_file_bytes.h>
 #include <picta/image/bitmap.h>
 
@@ -130,7 +130,7 @@ bool ZoBitmap::SaveTGA(const char16_t* fileName) const {
       header.U8(clone->Palette[i].Red);
     }
   }
-  ZoFileReplacement file(fileName);
+  basalt::ZoFileReplacement file(fileName);
   return file.Open() && file.Write(header.Data().data(), header.Data().size()) &&
          file.Write(clone->Pixels, static_cast<std::size_t>(clone->NumPixelBytes())) &&
          file.Commit(false);

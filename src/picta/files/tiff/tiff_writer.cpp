@@ -2,14 +2,16 @@
 #include <cstdio>
 #include <memory>
 
-#include <picta/files/file_replacement.h>
+#include <picta/core/file_replacement.h>
 #include <picta/files/tiff/tiff_handle.h>
 #include <picta/image/bitmap.h>
 
 namespace picta {
 namespace {
 
-ZoFileReplacement& FileOf(thandle_t handle) { return *static_cast<ZoFileReplacement*>(handle); }
+basalt::ZoFileReplacement& FileOf(thandle_t handle) {
+  return *static_cast<basalt::ZoFileReplacement*>(handle);
+}
 
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t n) {
   return n < 0 ? -1 : static_cast<tmsize_t>(FileOf(handle).Read(buffer, static_cast<std::size_t>(n)));
@@ -20,7 +22,7 @@ tmsize_t WriteProc(thandle_t handle, void* data, tmsize_t n) {
 }
 
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
-  ZoFileReplacement& file = FileOf(handle);
+  basalt::ZoFileReplacement& file = FileOf(handle);
   if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return static_cast<toff_t>(-1);
   const std::uint64_t base = whence == SEEK_CUR ? file.Tell() : whence == SEEK_END ? file.Size() : 0;
   // Offsets back from the base arrive wrapped; unsigned addition unwraps them.
@@ -45,7 +47,7 @@ bool ZoBitmap::SaveTIFF(const char16_t* fileName) const {
       !clone->Convert(QUALITY_HIGH, PIXEL_FORMAT_RGBA, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000)) {
     return false;
   }
-  ZoFileReplacement file(fileName);
+  basalt::ZoFileReplacement file(fileName);
   if (!file.Open()) return false;
   // "m": the new file is written, never mapped.
   TIFF* tiff = OpenQuietly([&](TIFFOpenOptions* options) {
